@@ -1,15 +1,15 @@
 #include "fdatasel.h"
 
-#include "selectorwindow.h"
+#include "config.h"
 
 TfrmData *frmData = nullptr;
 
-TfrmData::TfrmData(QWidget *parent)
-    : QWidget(parent)
+TfrmData::TfrmData()
+    : TSelectorWindow(QStringLiteral("frmData"), QStringLiteral("Data selector"), QRect(413, 136, 259, 555),
+                      &TConfig::DataSelectorHeight)
 {
     frmData = this;
-    setObjectName(QStringLiteral("frmData"));
-    Language1 = prepareSelector(this, QStringLiteral("Data selector"), QRect(413, 136, 259, 555));
+    applyLanguage();
 }
 
 TfrmData::~TfrmData()

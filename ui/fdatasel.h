@@ -1,19 +1,15 @@
 #pragma once
 
-#include <QWidget>
-
-class TLanguage;
+#include "selectorwindow.h"
 
 // The data selector window, created hidden at start-up.
-class TfrmData final : public QWidget
+class TfrmData final : public TSelectorWindow
 {
     Q_OBJECT
 
 public:
-    explicit TfrmData(QWidget *parent = nullptr);
+    TfrmData();
     ~TfrmData() override;
-
-    TLanguage *Language1 = nullptr;
 };
 
 // The data selector; set from the moment it is allocated.

@@ -1,15 +1,15 @@
 #include "fsites.h"
 
-#include "selectorwindow.h"
+#include "config.h"
 
 TfrmSites *frmSites = nullptr;
 
-TfrmSites::TfrmSites(QWidget *parent)
-    : QWidget(parent)
+TfrmSites::TfrmSites()
+    : TSelectorWindow(QStringLiteral("frmSites"), QStringLiteral("Site selector"), QRect(706, 128, 256, 512),
+                      &TConfig::SiteSelectorHeight)
 {
     frmSites = this;
-    setObjectName(QStringLiteral("frmSites"));
-    Language1 = prepareSelector(this, QStringLiteral("Site selector"), QRect(706, 128, 256, 512));
+    applyLanguage();
 }
 
 TfrmSites::~TfrmSites()

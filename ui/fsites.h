@@ -1,19 +1,15 @@
 #pragma once
 
-#include <QWidget>
-
-class TLanguage;
+#include "selectorwindow.h"
 
 // The site selector window, created hidden at start-up.
-class TfrmSites final : public QWidget
+class TfrmSites final : public TSelectorWindow
 {
     Q_OBJECT
 
 public:
-    explicit TfrmSites(QWidget *parent = nullptr);
+    TfrmSites();
     ~TfrmSites() override;
-
-    TLanguage *Language1 = nullptr;
 };
 
 // The site selector; set from the moment it is allocated.

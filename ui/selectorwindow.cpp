@@ -1,32 +1,197 @@
 #include "selectorwindow.h"
 
+#include "appdir.h"
 #include "config.h"
 #include "helpwindow.h"
-#include "include.h"
 #include "language.h"
 #include "pathlists.h"
 
 #include <QAction>
-#include <QWidget>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
 
-TLanguage *prepareSelector(QWidget *window, const QString &caption, const QRect &geometry)
+namespace {
+
+// The width of the borders that resize the window.
+constexpr int Border = 3;
+
+} // namespace
+
+TCaptionStrip::TCaptionStrip(QWidget *window)
+    : QWidget(window)
 {
-    window->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
-    window->setWindowTitle(caption);
-    window->setGeometry(geometry);
+    setObjectName(QStringLiteral("CaptionStrip"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_close = new QToolButton(this);
+    m_close->setObjectName(QStringLiteral("CloseButton"));
+    m_close->setAutoRaise(true);
+    m_close->setFocusPolicy(Qt::NoFocus);
+    m_close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    m_close->setIconSize(QSize(10, 10));
+    connect(m_close, &QToolButton::clicked, window, &QWidget::close);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 1, 0);
+    layout->addStretch();
+    layout->addWidget(m_close);
+}
 
-    auto *help = new QAction(window);
+QSize TCaptionStrip::sizeHint() const
+{
+    return {100, qMax(fontMetrics().height() + 6, 18)};
+}
+
+void TCaptionStrip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const bool active = window()->isActiveWindow();
+    painter.fillRect(rect(), palette().color(active ? QPalette::Highlight : QPalette::Mid));
+    painter.setPen(palette().color(active ? QPalette::HighlightedText : QPalette::Text));
+    const QRect text = rect().adjusted(4, 0, -(m_close->width() + 4), 0);
+    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                     fontMetrics().elidedText(window()->windowTitle(), Qt::ElideRight, text.width()));
+}
+
+void TCaptionStrip::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        if (QWindow *handle = window()->windowHandle())
+            handle->startSystemMove();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void TCaptionStrip::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked();
+}
+
+TSelectorWindow::TSelectorWindow(const QString &name, const QString &caption, const QRect &geometry,
+                                 int TConfig::*savedHeight)
+    : m_savedHeight(savedHeight)
+{
+    setObjectName(name);
+    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint);
+    setWindowTitle(caption);
+    setMouseTracking(true);
+    // The selectors are shown on demand; closing one only hides it, and an
+    // open one does not keep the program running once the main window closes.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    CaptionStrip = new TCaptionStrip(this);
+    connect(CaptionStrip, &TCaptionStrip::doubleClicked, this, &TSelectorWindow::CaptionDoubleClick);
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("Body"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(Border, Border, Border, Border);
+    layout->setSpacing(0);
+    // Rolled up, the window is as low as its strip: the controls below are
+    // cut off rather than holding the window open.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    layout->addWidget(CaptionStrip);
+    layout->addWidget(m_body, 1);
+    setMinimumSize(80, CaptionStrip->sizeHint().height() + 2 * Border);
+    setGeometry(geometry);
+
+    auto *help = new QAction(this);
     help->setShortcut(Qt::Key_F1);
     help->setShortcutContext(Qt::WindowShortcut);
-    QObject::connect(help, &QAction::triggered, window, [] { HelpWindow()->showContext(30); });
-    window->addAction(help);
+    connect(help, &QAction::triggered, this, [] { HelpWindow()->showContext(30); });
+    addAction(help);
 
-    auto *language = new TLanguage(window);
-    language->setSeparator(QStringLiteral(";"));
-    language->Properties = LanguagePaths(window->objectName());
+    Language1 = new TLanguage(this);
+    Language1->setSeparator(QStringLiteral(";"));
+    Language1->Properties = LanguagePaths(name);
+}
+
+void TSelectorWindow::applyLanguage()
+{
     if (AppConfig && AppConfig->Language != QLatin1String("English")) {
-        language->LanguageFile = AppDir() + AppConfig->Language + QStringLiteral(".lng");
-        language->ApplyLanguage();
+        Language1->LanguageFile = AppDir() + AppConfig->Language + QStringLiteral(".lng");
+        Language1->ApplyLanguage();
     }
-    return language;
+}
+
+void TSelectorWindow::CaptionDoubleClick()
+{
+    if (!AppConfig)
+        return;
+    int &saved = AppConfig->*m_savedHeight;
+    if (height() >= RolledDownHeight) {
+        saved = height();
+        resize(width(), 0);
+    } else {
+        resize(width(), saved);
+    }
+}
+
+bool TSelectorWindow::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::WindowTitleChange:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        if (CaptionStrip)
+            CaptionStrip->update();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void TSelectorWindow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+Qt::Edges TSelectorWindow::edgesAt(const QPoint &pos) const
+{
+    Qt::Edges edges;
+    if (pos.x() < Border)
+        edges |= Qt::LeftEdge;
+    if (pos.x() >= width() - Border)
+        edges |= Qt::RightEdge;
+    if (pos.y() < Border)
+        edges |= Qt::TopEdge;
+    if (pos.y() >= height() - Border)
+        edges |= Qt::BottomEdge;
+    return edges;
+}
+
+void TSelectorWindow::mousePressEvent(QMouseEvent *event)
+{
+    const Qt::Edges edges = edgesAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && edges) {
+        if (QWindow *handle = windowHandle())
+            handle->startSystemResize(edges);
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void TSelectorWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    const Qt::Edges edges = edgesAt(event->position().toPoint());
+    const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge);
+    const bool vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
+    if (horizontal && vertical) {
+        const bool mainDiagonal = edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge);
+        setCursor(mainDiagonal ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor);
+    } else if (horizontal) {
+        setCursor(Qt::SizeHorCursor);
+    } else if (vertical) {
+        setCursor(Qt::SizeVerCursor);
+    } else {
+        unsetCursor();
+    }
+    QWidget::mouseMoveEvent(event);
 }

@@ -2,11 +2,77 @@
 
 #include <QRect>
 #include <QString>
+#include <QWidget>
 
-class QWidget;
+class QToolButton;
+class TConfig;
 class TLanguage;
 
-// What the two selector windows share: they stay on top of the program's
-// other windows as tool windows, open at their own place, F1 shows their help
-// page, and their texts are translated when they are created.
-TLanguage *prepareSelector(QWidget *window, const QString &caption, const QRect &geometry);
+// The slim caption strip of a selector window. The window is frameless, so
+// the strip stands in for the title bar: it shows the window's title, a press
+// moves the window, a double click rolls it up or down, and its button hides
+// the window.
+class TCaptionStrip final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TCaptionStrip(QWidget *window);
+
+    QSize sizeHint() const override;
+
+signals:
+    void doubleClicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    QToolButton *m_close = nullptr;
+};
+
+// What the two selector windows share: a frameless tool window that stays on
+// top of the program's other windows, with its own caption strip and thin
+// borders to resize it by, opening at its own place; F1 shows its help page;
+// a double click on the strip rolls it up to the strip and back down to the
+// height it had, which is kept in AppConfig (in memory only).
+class TSelectorWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Heights at or above this count as rolled down.
+    static constexpr int RolledDownHeight = 34;
+
+    TSelectorWindow(const QString &name, const QString &caption, const QRect &geometry,
+                    int TConfig::*savedHeight);
+
+    TLanguage *Language1 = nullptr;
+    TCaptionStrip *CaptionStrip = nullptr;
+
+    // The part below the caption strip, where the window puts its controls.
+    QWidget *body() const { return m_body; }
+
+    // The caption strip's double click: a window of RolledDownHeight or more
+    // keeps its height and rolls up to the strip; a lower one is set to the
+    // kept height (0 before any roll-up, which leaves it at the strip).
+    void CaptionDoubleClick();
+
+protected:
+    // Translates the window's paths when a language other than English is
+    // chosen. Called by each window once its controls exist.
+    void applyLanguage();
+
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    Qt::Edges edgesAt(const QPoint &pos) const;
+
+    QWidget *m_body = nullptr;
+    int TConfig::*m_savedHeight;
+};

@@ -105,13 +105,8 @@ int runProgram(TApplication &app, const QString &appDir)
         form = new TForm1;
         form->show();
         dm = new TDM1(&app);
-        // The selectors are shown on demand; closing one only hides it, and
-        // an open one does not keep the program running once the main window
-        // closes.
         data = new TfrmData;
         sites = new TfrmSites;
-        data->setAttribute(Qt::WA_QuitOnClose, false);
-        sites->setAttribute(Qt::WA_QuitOnClose, false);
 
 #ifdef Q_OS_UNIX
         TCloseOnSignal closeOnSignal;
