@@ -1,0 +1,22 @@
+# Fails when a source file of the core includes a header of Qt's GUI or
+# widget modules: the core must build and run without any window library.
+# Run with -DSOURCES=<dir> -DQT_HEADERS=<Qt's header root>.
+file(GLOB files ${SOURCES}/*.h ${SOURCES}/*.cpp)
+set(modules QtGui QtWidgets QtWebEngineCore QtWebEngineWidgets QtOpenGL QtPrintSupport)
+set(found)
+foreach(f ${files})
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*" "\\1" header "${line}")
+    foreach(m ${modules})
+      if(header MATCHES "^${m}/" OR (QT_HEADERS AND EXISTS "${QT_HEADERS}/${m}/${header}"))
+        get_filename_component(name ${f} NAME)
+        list(APPEND found "${name}: ${header} (${m})")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(found)
+  list(JOIN found "\n  " text)
+  message(FATAL_ERROR "The core includes window headers:\n  ${text}")
+endif()
