@@ -16,7 +16,9 @@ constexpr char16_t kCp1252High[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-QString decodeCp1252(const QByteArray &bytes)
+} // namespace
+
+QString decodeWindows1252(const QByteArray &bytes)
 {
     QString out;
     out.reserve(bytes.size());
@@ -27,8 +29,6 @@ QString decodeCp1252(const QByteArray &bytes)
     return out;
 }
 
-} // namespace
-
 QString decodeText(const QByteArray &bytes)
 {
     QByteArray data = bytes;
@@ -38,7 +38,7 @@ QString decodeText(const QByteArray &bytes)
     QString text = utf8.decode(data);
     if (!utf8.hasError())
         return text;
-    return decodeCp1252(data);
+    return decodeWindows1252(data);
 }
 
 QString readTextFile(const QString &path)

@@ -9,6 +9,9 @@
 // mark is dropped.
 QString decodeText(const QByteArray &bytes);
 
+// Bytes in the Windows-1252 code page.
+QString decodeWindows1252(const QByteArray &bytes);
+
 // Reads and decodes a whole file; throws EFileError with the path when it
 // cannot be opened or read.
 QString readTextFile(const QString &path);

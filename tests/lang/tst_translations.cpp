@@ -41,6 +41,15 @@ const QStringList kMessageKeys = {
     u"Your site data is up to date."_qs, u"Loading"_qs, u"Received"_qs, u"bytes"_qs, u"Failed"_qs,
     u"Connect to the Internet now?"_qs, u"Could not start your Internet browser"_qs, u"Launch Error"_qs,
     u"Extract Error"_qs, u"Could not extract"_qs,
+    u"%1 is not a plain file; nothing was imported."_qs,
+    u"%1 is larger than %2 MiB and cannot be a PAD file; nothing was imported."_qs,
+    u"%1 cannot be read (%2); nothing was imported."_qs,
+    u"%1 is not a text file; nothing was imported."_qs,
+    u"%1 holds no PAD data; nothing was imported."_qs,
+    u"%1 holds no program name; nothing was imported."_qs,
+    u"%1 holds no company details; nothing was imported."_qs,
+    u"Imported, but the release date %1 is not a valid date."_qs,
+    u"Imported, but the expiry date %1 is not a valid date."_qs,
 };
 
 // The keys of each section as written in the file, in order.
