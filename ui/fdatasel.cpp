@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QShowEvent>
 
 TfrmData *frmData = nullptr;
@@ -42,7 +43,10 @@ TfrmData::TfrmData()
     cboProgramName->setInsertPolicy(QComboBox::NoInsert);
     if (AppConfig)
         cboProgramName->setEditText(AppConfig->ProgramName);
-    connect(cboProgramName, &QComboBox::currentTextChanged, this, &TfrmData::cboProgramNameChange);
+    // Only the user's changes load a program: typing, and picking an entry
+    // (even the one whose name the edit part already shows).
+    connect(cboProgramName->lineEdit(), &QLineEdit::textEdited, this, &TfrmData::cboProgramNameChange);
+    connect(cboProgramName, &QComboBox::activated, this, &TfrmData::cboProgramNameChange);
 
     StringGrid1 = new TDataGrid(DataRowCount, body());
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
@@ -57,6 +61,10 @@ TfrmData::TfrmData()
 
 TfrmData::~TfrmData()
 {
+    // The drop-down losing focus as the window goes must not load a program
+    // (the settings may be gone by then).
+    cboProgramName->disconnect(this);
+    cboProgramName->lineEdit()->disconnect(this);
     if (frmData == this)
         frmData = nullptr;
 }
@@ -105,7 +113,6 @@ void TfrmData::RefreshData()
     if (DM1) {
         QStringList names;
         DM1->LoadPrograms(names);
-        const QSignalBlocker blocker(cboProgramName);
         const QString text = cboProgramName->currentText();
         cboProgramName->clear();
         cboProgramName->addItems(names);
