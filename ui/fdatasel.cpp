@@ -54,6 +54,9 @@ TfrmData::TfrmData()
     small.setPixelSize(GridFontPixels);
     StringGrid1->setFont(small);
     connect(StringGrid1, &TDataGrid::cellSelected, this, &TfrmData::StringGrid1SelectCell);
+    // The keys move through the values when the window comes up; in the
+    // drop-down they would switch the program.
+    StringGrid1->setFocus();
 
     body()->installEventFilter(this);
     FormCreate();

@@ -6,7 +6,6 @@
 #include "fdatasel.h"
 #include "fmain.h"
 #include "language.h"
-#include "localeformat.h"
 #include "translatemsg.h"
 
 #include <QApplication>
@@ -16,7 +15,6 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
 #include <memory>
@@ -136,10 +134,13 @@ void TstDataSel::open()
 void TstDataSel::reopen()
 {
     m_window->hide();
+    // Meanwhile the author works in another window.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
     m_window->show();
-    // The offscreen platform still counts the window as active and does not
-    // tell the application again, as a window manager would.
-    QApplication::setActiveWindow(m_window.get());
+    m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 }
 
@@ -230,6 +231,7 @@ void TstDataSel::layout()
     QVERIFY(m_window->cboProgramName->height() >= 24);
     QVERIFY(m_window->cboProgramName->isEditable());
     QVERIFY(!m_window->cboProgramName->completer());
+    QCOMPARE(QApplication::focusWidget(), m_grid);
     QCOMPARE(m_grid->rowHeight(5), 15);
     QCOMPARE(m_grid->columnWidth(TDataGrid::HeadingColumn), 64);
     // The heading column can be neither selected nor edited.
@@ -321,6 +323,7 @@ void TstDataSel::gestures_data()
     QTest::newRow("Shift+Down") << 5 << "Shift+Down" << -1 << 6 << 6 << 5 << 6;
     QTest::newRow("Down onto the empty row") << 11 << "Down" << -1 << 12 << 12 << 12 << 12;
     QTest::newRow("Down on the last row") << 41 << "Down" << -1 << -1 << 41 << 41 << 41;
+    QTest::newRow("Ctrl+C copies the current value again") << 5 << "Ctrl+C" << -1 << 5 << 5 << 5 << 5;
     QTest::newRow("Shift-click") << 5 << "Shift-click" << 9 << -1 << 5 << 5 << 9;
     QTest::newRow("drag over rows") << 5 << "drag" << 8 << -1 << 5 << 5 << 10;
     QTest::newRow("press and release on another row") << 5 << "wobble" << 8 << 8 << 8 << 8 << 8;
@@ -359,6 +362,8 @@ void TstDataSel::gestures()
         key(Qt::Key_Up);
     } else if (gesture == u"Shift+Down"_qs) {
         key(Qt::Key_Down, Qt::ShiftModifier);
+    } else if (gesture == u"Ctrl+C"_qs) {
+        key(Qt::Key_C, Qt::ControlModifier);
     } else if (gesture == u"Shift-click"_qs) {
         click(row, Qt::ShiftModifier);
     } else if (gesture == u"drag"_qs) {
@@ -426,7 +431,6 @@ void TstDataSel::typingLoadsEachPrefix()
     open();
     QComboBox *combo = m_window->cboProgramName;
     QCOMPARE(combo->currentText(), u"Kestrel Backup"_qs);
-    const QStringList list = {u"Kestrel Backup"_qs, u"Kestrel Clock"_qs};
     QStringList loaded;
     connect(m_dm.get(), &TDM1::currentSiteChanged, this, [&] { loaded << m_dm->statusProgram(); });
 
@@ -453,7 +457,7 @@ void TstDataSel::typingLoadsEachPrefix()
     QStringList items;
     for (int i = 0; i < combo->count(); ++i)
         items << combo->itemText(i);
-    QCOMPARE(items, list);
+    QCOMPARE(items, (QStringList{u"Kestrel Backup"_qs, u"Kestrel Clock"_qs}));
 }
 
 void TstDataSel::pickingFromTheListLoadsTheProgram()
