@@ -2,7 +2,14 @@
 
 #include "selectorwindow.h"
 
-// The data selector window, created hidden at start-up.
+class QComboBox;
+class QFrame;
+class TDataGrid;
+
+// The data selector window, created hidden at start-up: every company and
+// program value of AppConfig, one per row under its heading, as it was at the
+// last refresh. The cell that becomes current is copied to the clipboard;
+// the drop-down chooses the current program of the whole program.
 class TfrmData final : public TSelectorWindow
 {
     Q_OBJECT
@@ -10,6 +17,31 @@ class TfrmData final : public TSelectorWindow
 public:
     TfrmData();
     ~TfrmData() override;
+
+    QFrame *Bevel1 = nullptr;
+    QComboBox *cboProgramName = nullptr;
+    TDataGrid *StringGrid1 = nullptr;
+
+    // The program rows, the list of program names (the text in the
+    // drop-down's edit part stays) and the company rows, in this order.
+    void RefreshData();
+    // Rows 0 to 11 from AppConfig.
+    void LoadCompanyData();
+    // Rows 13 to 41 from AppConfig.
+    void LoadProgramData();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormResize();
+    // Every change of the drop-down's text by the user: loads the program of
+    // that name (or empty values when there is none) and shows its rows.
+    void cboProgramNameChange();
+    void StringGrid1SelectCell(int ACol, int ARow);
+    void loadRows(int first, int last);
 };
 
 // The data selector; set from the moment it is allocated.

@@ -231,6 +231,8 @@ void TForm1::buildMenus()
             [] {
                 if (DM1)
                     DM1->RefreshData();
+                if (frmData)
+                    frmData->RefreshData();
             });
     Language2 = file->addMenu(QStringLiteral("&Language"));
     Language2->setObjectName(QStringLiteral("Language2"));

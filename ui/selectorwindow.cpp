@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -20,6 +21,8 @@ namespace {
 
 // The width of the borders that resize the window.
 constexpr int Border = 3;
+// How long a notice stays in the caption strip, in milliseconds.
+constexpr int NoticeTime = 2000;
 
 } // namespace
 
@@ -39,6 +42,20 @@ TCaptionStrip::TCaptionStrip(QWidget *window)
     layout->setContentsMargins(0, 0, 1, 0);
     layout->addStretch();
     layout->addWidget(m_close);
+    m_noticeTimer = new QTimer(this);
+    m_noticeTimer->setSingleShot(true);
+    m_noticeTimer->setInterval(NoticeTime);
+    connect(m_noticeTimer, &QTimer::timeout, this, [this] {
+        m_notice.clear();
+        update();
+    });
+}
+
+void TCaptionStrip::showNotice(const QString &text)
+{
+    m_notice = text;
+    m_noticeTimer->start();
+    update();
 }
 
 QSize TCaptionStrip::sizeHint() const
@@ -53,8 +70,9 @@ void TCaptionStrip::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), palette().color(active ? QPalette::Highlight : QPalette::Mid));
     painter.setPen(palette().color(active ? QPalette::HighlightedText : QPalette::Text));
     const QRect text = rect().adjusted(4, 0, -(m_close->width() + 4), 0);
+    const QString caption = m_notice.isEmpty() ? window()->windowTitle() : m_notice;
     painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                     fontMetrics().elidedText(window()->windowTitle(), Qt::ElideRight, text.width()));
+                     fontMetrics().elidedText(caption, Qt::ElideRight, text.width()));
 }
 
 void TCaptionStrip::mousePressEvent(QMouseEvent *event)

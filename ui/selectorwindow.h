@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+class QTimer;
 class QToolButton;
 class TConfig;
 class TLanguage;
@@ -21,6 +22,10 @@ public:
 
     QSize sizeHint() const override;
 
+    // Shows a short message in place of the title for a moment.
+    void showNotice(const QString &text);
+    QString notice() const { return m_notice; }
+
 signals:
     void doubleClicked();
 
@@ -31,6 +36,8 @@ protected:
 
 private:
     QToolButton *m_close = nullptr;
+    QTimer *m_noticeTimer = nullptr;
+    QString m_notice;
 };
 
 // What the two selector windows share: a frameless tool window that stays on

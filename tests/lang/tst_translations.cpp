@@ -32,6 +32,7 @@ const QStringList kMessageKeys = {
     u"Expire date"_qs, u"Screen Url"_qs, u"Icon Url"_qs, u"DL Url1"_qs, u"DL Url2"_qs,
     u"DL Url3"_qs, u"DL Url4"_qs, u"PAD Url"_qs, u"Sys req"_qs, u"Limitations"_qs,
     u"Rev notes"_qs, u"Desc45"_qs, u"Desc80"_qs, u"Desc250"_qs, u"Desc450"_qs, u"Desc800"_qs,
+    u"Copied:"_qs,
     u"quorvane friendly"_qs, u"PAD enabled"_qs, u"blacklists authors for the views they express"_qs,
     u"PAD Files|*.Xml|Text Files|*.TXT|All Files|*.*"_qs,
     u"Zip Files|*.Zip|Executable Files|*.Exe|All Files|*.*"_qs, u"does not exist."_qs,

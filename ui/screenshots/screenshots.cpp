@@ -2,6 +2,10 @@
 // picture of each window into the folder named on the command line.
 #include "aboutbox.h"
 #include "application.h"
+#include "config.h"
+#include "datagrid.h"
+#include "dm.h"
+#include "fdatasel.h"
 #include "fmain.h"
 #include "helpwindow.h"
 #include "qtdialogs.h"
@@ -10,6 +14,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEngineView>
@@ -39,11 +45,91 @@ bool copyBeside(const QString &from, const QString &to)
     return ok;
 }
 
-bool save(QWidget *window, const QString &file)
+bool saved(bool ok, const QString &file)
 {
-    const bool ok = window->grab().save(file);
     std::printf("%s %s\n", ok ? "saved" : "FAILED", qPrintable(file));
     return ok;
+}
+
+bool save(QWidget *window, const QString &file)
+{
+    return saved(window->grab().save(file), file);
+}
+
+// Two windows side by side, as they stand on the screen.
+bool saveBeside(QWidget *left, QWidget *right, const QString &file)
+{
+    constexpr int Gap = 8;
+    const QPixmap a = left->grab();
+    const QPixmap b = right->grab();
+    QImage image(a.width() + Gap + b.width(), qMax(a.height(), b.height()), QImage::Format_RGB32);
+    image.fill(QColor(0x5a, 0x6b, 0x7c));
+    QPainter painter(&image);
+    painter.drawPixmap(0, 0, a);
+    painter.drawPixmap(a.width() + Gap, 0, b);
+    painter.end();
+    return saved(image.save(file), file);
+}
+
+// A click on a value of the data selector, which copies it.
+void clickValue(int row)
+{
+    TDataGrid *grid = frmData->StringGrid1;
+    const QPointF pos = grid->visualRect(grid->model()->index(row, TDataGrid::ValueColumn)).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, pos, grid->viewport()->mapToGlobal(pos), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid->viewport(), &click);
+    }
+}
+
+// A company and two programs, the second of them current.
+void addSampleData()
+{
+    TConfig &c = *AppConfig;
+    c.Company = QStringLiteral("Kestrel Software Ltd");
+    c.WebSite = QStringLiteral("http://www.kestrel.example");
+    c.EMail = QStringLiteral("info@kestrel.example");
+    c.Contact = QStringLiteral("Ann Hale");
+    c.ContactEMail = QStringLiteral("ann.hale@kestrel.example");
+    c.TelNo = QStringLiteral("+44 113 496 0000");
+    c.Addr1 = QStringLiteral("1 Mill Lane");
+    c.Addr2 = QStringLiteral("Unit 4");
+    c.City = QStringLiteral("Leeds");
+    c.State = QStringLiteral("West Yorkshire");
+    c.Country = QStringLiteral("United Kingdom");
+    c.Postal = QStringLiteral("LS1 4AB");
+
+    c.ProgramName = QStringLiteral("Kestrel Clock");
+    c.Version = QStringLiteral("1.4");
+    DM1->SaveProgram(c.ProgramName);
+
+    c.ProgramName = QStringLiteral("Kestrel Backup");
+    c.Version = QStringLiteral("2.1");
+    c.ProgUrl = QStringLiteral("http://www.kestrel.example/backup.html");
+    c.PurchaseUrl = QStringLiteral("http://www.kestrel.example/buy.html");
+    c.Keywords = QStringLiteral("backup, sync, archive, restore");
+    c.FileSize = QStringLiteral("2457600");
+    c.FileSizeK = QStringLiteral("2400");
+    c.FileDate = QDate(2024, 3, 1);
+    c.Price = QStringLiteral("19.95");
+    c.License = QStringLiteral("Time-limited trial");
+    c.OS = QStringLiteral("Windows, Linux");
+    c.Install = QStringLiteral("Install and Uninstall");
+    c.TrialPeriod = QStringLiteral("30 days");
+    c.ExpireDate = QDate(2024, 12, 31);
+    c.ScreenUrl = QStringLiteral("http://www.kestrel.example/backup.png");
+    c.IconUrl = QStringLiteral("http://www.kestrel.example/backup.ico");
+    c.DLUrl1 = QStringLiteral("http://www.kestrel.example/download/backup21.zip");
+    c.PADUrl = QStringLiteral("http://www.kestrel.example/pad/backup.xml");
+    c.SysReq = QStringLiteral("64 MB RAM\n10 MB disk space");
+    c.Limitations = QStringLiteral("30-day trial");
+    c.Desc45 = QStringLiteral("Backs up your files every night");
+    c.Desc80 = QStringLiteral("Backs up your files every night and keeps every version");
+    c.Desc250 = QStringLiteral("Kestrel Backup copies your files every night to a disk or a server.\n"
+                               "It keeps every version, so a file lost or overwritten comes back.");
+    DM1->SaveProgram(c.ProgramName);
+    DM1->LoadProgram(c.ProgramName);
 }
 
 } // namespace
@@ -84,6 +170,11 @@ int main(int argc, char *argv[])
                 help->showContents();
                 ok = save(help, out + QStringLiteral("/help-window.png")) && ok;
                 help->close();
+                addSampleData();
+                frmData->show();
+                frmData->cboProgramName->setEditText(AppConfig->ProgramName);
+                clickValue(14);
+                ok = saveBeside(Form1, frmData, out + QStringLiteral("/data-selector.png")) && ok;
                 Form1->close();
             });
         }, Qt::SingleShotConnection);
