@@ -85,6 +85,8 @@ struct TFigures
     double worst = 0;
 };
 
+// Times each run of step, or takes the time it returns when it times
+// only a part of itself.
 template <typename F>
 TFigures measure(int runs, F &&step)
 {
@@ -92,8 +94,12 @@ TFigures measure(int runs, F &&step)
     QElapsedTimer timer;
     for (int i = 0; i < runs; ++i) {
         timer.start();
-        step(i);
-        ms << double(timer.nsecsElapsed()) / 1e6;
+        if constexpr (std::is_same_v<decltype(step(i)), double>) {
+            ms << step(i);
+        } else {
+            step(i);
+            ms << double(timer.nsecsElapsed()) / 1e6;
+        }
     }
     std::sort(ms.begin(), ms.end());
     return {ms[ms.size() / 2], ms.last()};
@@ -122,10 +128,10 @@ void bench(int sites)
     QDir::setCurrent(dir.path());
     setAppDir(dir.path());
     TConfig config;
-    config.ProgramName = ProgramName;
-    config.SiteEffects = true;
     AppConfig = &config;
     prepare(sites);
+    config.ProgramName = ProgramName;
+    config.SiteEffects = true;
 
     TDM1 dm;
     QElapsedTimer timer;
@@ -144,9 +150,22 @@ void bench(int sites)
     report("repainting the visible page", measure(200, [&](int) { viewport->repaint(); }));
     window.DBGrid1->setFocus();
     report("moving the selection one row", measure(200, [&](int) { pressDown(window.DBGrid1); }));
-    report("moving it after ticking Old Version", measure(100, [&](int) {
+    // A move that writes a status edit: the table's commit, then the first
+    // paint, which reads the program's status rows again.
+    report("moving it after ticking Old Version", measure(50, [&](int) {
                window.dcbOldVer->click();
                pressDown(window.DBGrid1);
+           }));
+    report("  of which writing the tick", measure(50, [&](int) {
+               window.dcbOldVer->click();
+               dm.Post();
+           }));
+    report("  of which the first repaint after it", measure(50, [&](int) {
+               window.dcbOldVer->click();
+               dm.Post();
+               timer.start();
+               viewport->repaint();
+               return double(timer.nsecsElapsed()) / 1e6;
            }));
     AppConfig = nullptr;
 }

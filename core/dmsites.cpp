@@ -306,7 +306,11 @@ void TDM1::Post()
         else
             q.bindNull(6);
         q.run();
+        // The kept flags of that program now hold what was written; reading
+        // them all again would hold up the grid's next paint after every edit.
+        if (m_storedFlags.valid && m_storedFlags.program == e.program)
+            m_storedFlags.sites.insert(e.site, {e.row.Submitted.value_or(false), e.row.Published.value_or(false),
+                                                e.row.OldVersion.value_or(false)});
         m_progSiteEdit.reset();
-        m_storedFlags.valid = false;
     }
 }

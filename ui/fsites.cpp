@@ -70,9 +70,9 @@ QFont smallFont(const QFont &base)
 {
     QFont f = base;
     if (f.pointSizeF() > 0)
-        f.setPointSizeF(qMax(7.0, f.pointSizeF() - 1));
+        f.setPointSizeF(qMax(7.0, f.pointSizeF() * 0.85));
     else
-        f.setPixelSize(qMax(10, f.pixelSize() - 2));
+        f.setPixelSize(qMax(10, f.pixelSize() * 85 / 100));
     return f;
 }
 
@@ -250,7 +250,7 @@ void TfrmSites::buildPanel(QWidget *body)
     dcbPublished = checkBox("dcbPublished", QStringLiteral("Published"));
     dcbOldVer = checkBox("dcbOldVer", QStringLiteral("Old Version"));
     auto *flags = new QHBoxLayout;
-    flags->setSpacing(6);
+    flags->setSpacing(4);
     flags->addWidget(dcbSubmitted);
     flags->addWidget(dcbPublished);
     flags->addWidget(dcbOldVer);
