@@ -97,6 +97,15 @@ void click(QWidget *widget, Qt::MouseButton button = Qt::LeftButton)
     QTest::mouseClick(target, button, {}, target->mapFrom(window, at));
 }
 
+// Clicks a row of the site grid, on its viewport.
+void clickRow(TfrmSites *window, int row)
+{
+    QTableView *grid = window->DBGrid1;
+    const QModelIndex index = grid->model()->index(row, 0);
+    grid->scrollTo(index);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+}
+
 QStringList items(const QComboBox *box)
 {
     QStringList out;
@@ -194,10 +203,7 @@ int TstFrmSites::rowOf(const QString &name) const
 
 void TstFrmSites::selectSite(const QString &name)
 {
-    const QModelIndex index = m_window->DBGrid1->model()->index(rowOf(name), 0);
-    m_window->DBGrid1->scrollTo(index);
-    QTest::mouseClick(m_window->DBGrid1->viewport(), Qt::LeftButton, {},
-                      m_window->DBGrid1->visualRect(index).center());
+    clickRow(m_window, rowOf(name));
     QCOMPARE(m_dm->CurrentSite(), rowOf(name));
 }
 
@@ -542,9 +548,7 @@ void TstFrmSites::failedWriteKeepsTheTypedText()
     sqlExec(sites(m_f->dir), QStringLiteral("CREATE TRIGGER NoWrites BEFORE UPDATE ON Sites "
                                             "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"));
     typeInto(m_window->DBEdit1, QStringLiteral("!"));
-    const int row = rowOf(u"Delta"_qs);
-    QTest::mouseClick(m_window->DBGrid1->viewport(), Qt::LeftButton, {},
-                      m_window->DBGrid1->visualRect(m_window->DBGrid1->model()->index(row, 0)).center());
+    clickRow(m_window, rowOf(u"Delta"_qs));
     QVERIFY(!m_f->dialogs.calls.isEmpty());
     QVERIFY(m_f->dialogs.calls.last().text.contains(QStringLiteral("the disk is full")));
     QTRY_COMPARE(m_window->DBGrid1->currentIndex().row(), rowOf(u"Beta"_qs));
@@ -629,9 +633,7 @@ void TstFrmSites::typedEditSurvivesTheProgramsEnd()
         frmSites->show();
         frmSites->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(frmSites));
-        const QModelIndex gamma = frmSites->DBGrid1->model()->index(4, 0);
-        QTest::mouseClick(frmSites->DBGrid1->viewport(), Qt::LeftButton, {},
-                          frmSites->DBGrid1->visualRect(gamma).center());
+        clickRow(frmSites, 4); // Gamma
         click(frmSites->DBMemo1);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("still typing"));
         click(frmSites->dcbOldVer);
