@@ -6,6 +6,8 @@
 #include "fsites.h"
 #include "helpwindow.h"
 #include "httptestserver.h"
+#include "inifile.h"
+#include "pathlists.h"
 #include "scratchdir.h"
 #include "scripteddialogs.h"
 #include "sitegrid.h"
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -27,6 +30,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWebEngineView>
 #include <csignal>
@@ -130,6 +134,7 @@ private slots:
     void notesAndStarsFollowTheSelection_data();
     void notesAndStarsFollowTheSelection();
     void marksTranslatedWhenTheGridRepaints();
+    void everyPathTranslated();
     void homeAppendsSubmitMovesToTheTop();
     void fallBackAddresses_data();
     void fallBackAddresses();
@@ -336,6 +341,32 @@ void TstFrmSites::marksTranslatedWhenTheGridRepaints()
     m_window->DBGrid1->viewport()->repaint();
     QCOMPARE(m_window->Memo1->toPlainText(),
              QStringLiteral("Fine,quorvane friendly,mit PAD,blacklists authors for the views they express"));
+}
+
+void TstFrmSites::everyPathTranslated()
+{
+    const QString file = m_f->dir.file(u"Deutsch.lng"_qs);
+    QVERIFY(QFile::copy(qEnvironmentVariable("QS_APP_DIR") + u"/Deutsch.lng"_qs, file));
+    AppConfig->Language = QStringLiteral("Deutsch");
+    open();
+    const TIniFile german(file);
+    const QStringList paths = LanguagePaths(u"frmSites"_qs);
+    QCOMPARE(paths.size(), 23);
+    for (const QString &path : paths) {
+        const QStringList parts = path.split(u'.');
+        QObject *component = parts.size() == 2 ? m_window : m_window->findChild<QObject *>(parts[1]);
+        QVERIFY2(component, qPrintable(path));
+        const char *property = "text";
+        if (parts.last() == QLatin1String("Hint"))
+            property = "toolTip";
+        else if (qobject_cast<QMenu *>(component))
+            property = "title";
+        else if (component == m_window || qobject_cast<QToolBar *>(component))
+            property = "windowTitle";
+        const QString expected = german.readString(u"Translations"_qs, path, {});
+        QVERIFY2(!expected.isEmpty(), qPrintable(path));
+        QCOMPARE(component->property(property).toString(), expected);
+    }
 }
 
 void TstFrmSites::homeAppendsSubmitMovesToTheTop()
