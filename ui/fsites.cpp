@@ -164,6 +164,9 @@ TfrmSites::TfrmSites()
 
 TfrmSites::~TfrmSites()
 {
+    // The base class still moves the focus and hides the window on its way
+    // out; this part of the window has gone by then.
+    disconnect(qApp, nullptr, this, nullptr);
     if (frmSites == this)
         frmSites = nullptr;
 }
