@@ -65,6 +65,5 @@ QString TBrowseHistory::ForwardAddress() const
 
 void TBrowseHistory::AppendAddress(const QString &address)
 {
-    if (indexOfNoCase(m_addresses, address) < 0)
-        m_addresses.append(address);
+    m_addresses.append(address);
 }

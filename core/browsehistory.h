@@ -31,8 +31,8 @@ public:
     QString BackAddress() const;
     QString ForwardAddress() const;
 
-    // Adds an address to the end of the address list unless it is there
-    // already (used for a site's home page).
+    // Adds an address to the end of the address list, even when the list
+    // holds it already (a site's home page, opened by the site selector).
     void AppendAddress(const QString &address);
 
 private:

@@ -33,6 +33,15 @@ struct TSite
     bool Dead = false;
 };
 
+// The marks of a live site, read with the list of names so that the site
+// selector's grid draws its rows without reading the table.
+struct TSiteMarks
+{
+    bool QuorvaneFriendly = false;
+    bool Pad = false;
+    bool AntiFreeSpeech = false;
+};
+
 // The submission status of a program on a site. An empty field (no value
 // stored) reads as false or as the empty text.
 struct TProgSite
@@ -91,6 +100,8 @@ public:
     const QStringList &SiteNames() const { return m_siteNames; }
     // A live site's row, with the pending edits of the current site.
     TSite Site(int index);
+    // The marks of a live site, as read with SiteNames().
+    const TSiteMarks &SiteMarks(int index) const;
     // Index of the current site in SiteNames(); -1 when there are no sites.
     int CurrentSite() const { return m_currentSite; }
     // Makes another site current, writing the pending edits of the current
@@ -107,6 +118,10 @@ public:
     // once, in one keyed read, and kept until the data module writes them or
     // re-reads the tables.
     bool GetProgSiteFlag(const QString &name);
+    // The same flag for the live site at index rather than the current one,
+    // from the same cache: the grid reads every row it draws without making
+    // it current.
+    bool GetProgSiteFlag(const QString &name, int index);
 
     // The status of the program LoadProgram chose on the current site, with
     // its pending edits.
@@ -161,6 +176,7 @@ private:
     QString m_statusProgram;
 
     QStringList m_siteNames;
+    QList<TSiteMarks> m_siteMarks; // by index in m_siteNames
     int m_currentSite = -1;
     // The edited status row of the current site, when there is one.
     struct TProgSiteEdit

@@ -62,10 +62,13 @@ void TDM1::loadSiteNames()
 {
     const QString current = currentSiteName();
     m_siteNames.clear();
-    TSqlStatement q(*m_db, QStringLiteral("SELECT \"SiteName\" FROM \"Sites\" WHERE NOT coalesce(\"Dead\", 0) "
-                                          "ORDER BY \"SiteName\""));
-    while (q.step())
+    m_siteMarks.clear();
+    TSqlStatement q(*m_db, QStringLiteral("SELECT \"SiteName\", \"QuorvaneFriendly\", \"Pad\", \"AntiFreeSpeech\" "
+                                          "FROM \"Sites\" WHERE NOT coalesce(\"Dead\", 0) ORDER BY \"SiteName\""));
+    while (q.step()) {
         m_siteNames << q.text(0);
+        m_siteMarks.append({q.integer(1) != 0, q.integer(2) != 0, q.integer(3) != 0});
+    }
     // The current site stays current while it is listed; otherwise the one
     // that follows it in key order becomes current.
     if (m_siteNames.isEmpty()) {
@@ -123,6 +126,13 @@ TSite TDM1::Site(int index)
     return s;
 }
 
+const TSiteMarks &TDM1::SiteMarks(int index) const
+{
+    if (index < 0 || index >= m_siteMarks.size())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return m_siteMarks[index];
+}
+
 void TDM1::SetCurrentSite(int index)
 {
     if (index < -1 || index >= m_siteNames.size() || (index == -1 && !m_siteNames.isEmpty()))
@@ -154,7 +164,14 @@ void TDM1::GetNavLink(const QString &kind, QString &result)
 
 bool TDM1::GetProgSiteFlag(const QString &name)
 {
-    if (m_currentSite < 0 || !AppConfig)
+    return m_currentSite >= 0 && GetProgSiteFlag(name, m_currentSite);
+}
+
+bool TDM1::GetProgSiteFlag(const QString &name, int index)
+{
+    if (index < 0 || index >= m_siteNames.size())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    if (!AppConfig)
         return false;
     const int column = flagIndex(name);
     if (column < 0)
@@ -170,7 +187,7 @@ bool TDM1::GetProgSiteFlag(const QString &name)
         stored.program = AppConfig->ProgramName;
         stored.valid = true;
     }
-    const auto row = stored.sites.constFind(m_siteNames[m_currentSite]);
+    const auto row = stored.sites.constFind(m_siteNames[index]);
     return row != stored.sites.cend() && (*row)[column];
 }
 
@@ -289,7 +306,11 @@ void TDM1::Post()
         else
             q.bindNull(6);
         q.run();
+        // The kept flags of that program now hold what was written; reading
+        // them all again would hold up the grid's next paint after every edit.
+        if (m_storedFlags.valid && m_storedFlags.program == e.program)
+            m_storedFlags.sites.insert(e.site, {e.row.Submitted.value_or(false), e.row.Published.value_or(false),
+                                                e.row.OldVersion.value_or(false)});
         m_progSiteEdit.reset();
-        m_storedFlags.valid = false;
     }
 }

@@ -316,6 +316,12 @@ void TForm1::FindAddress()
     WebBrowser1->setUrl(QUrl::fromUserInput(cboUrl->currentText()));
 }
 
+void TForm1::AppendAddress(const QString &address)
+{
+    m_history.AppendAddress(address);
+    syncAddressList();
+}
+
 void TForm1::beforeNavigate(const QString &address)
 {
     m_history.BeforeNavigate(address);

@@ -48,6 +48,9 @@ public:
 
     // Opens the address in the address box.
     void FindAddress();
+    // Adds an address to the end of the address list, even when it is
+    // listed already.
+    void AppendAddress(const QString &address);
     const TBrowseHistory &Browse() const { return m_history; }
     // Text of status panel 0.
     QString StatusText() const;

@@ -6,3 +6,8 @@
 // 3 Refresh, 4 Stop while a page loads. Each icon carries the normal image
 // and, as its active mode, the brighter hot-tracking one.
 QIcon NavigatorImage(int index);
+
+// The site selector's five tool-bar pictures, 16 by 16: 0 Home, 1 Search,
+// 2 Submit, 3 Update (edit page), 4 Help. Each is the desktop's icon of
+// that kind when its icon theme has one, else a picture of our own.
+QIcon SiteToolImage(int index);

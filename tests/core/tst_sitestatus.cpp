@@ -53,10 +53,21 @@ void TstSiteStatus::liveSitesInKeyOrder()
     TDataFixture f;
     addSites(f, {u"'Zeta', '', '', '', '', 0"_qs, u"'Alpha', '', '', '', '', NULL"_qs,
                  u"'Gone', '', '', '', '', 1"_qs, u"'Mid', '', '', '', '', 0"_qs});
+    sqlExec(f.dir.file(QStringLiteral("Sites.DAT")),
+            QStringLiteral("UPDATE Sites SET QuorvaneFriendly = 1 WHERE SiteName = 'Mid'; "
+                           "UPDATE Sites SET Pad = 1, AntiFreeSpeech = 1 WHERE SiteName IN ('Zeta', 'Gone')"));
     TDM1 dm;
     QCOMPARE(dm.SiteNames(), (QStringList{u"Alpha"_qs, u"Mid"_qs, u"Zeta"_qs}));
     QCOMPARE(dm.CurrentSite(), 0);
     QCOMPARE(dm.Site(2).SiteName, QStringLiteral("Zeta"));
+    // The marks come with the names, row by row.
+    QString marks;
+    for (int i = 0; i < 3; ++i) {
+        const TSiteMarks &m = dm.SiteMarks(i);
+        marks += QStringLiteral("%1%2%3 ").arg(int(m.QuorvaneFriendly)).arg(int(m.Pad)).arg(int(m.AntiFreeSpeech));
+    }
+    QCOMPARE(marks, QStringLiteral("000 100 011 "));
+    QVERIFY_THROWS_EXCEPTION(EListError, dm.SiteMarks(3));
     QVERIFY_THROWS_EXCEPTION(EListError, dm.Site(3));
     QVERIFY_THROWS_EXCEPTION(EListError, dm.SetCurrentSite(3));
 }
@@ -165,6 +176,11 @@ void TstSiteStatus::statusRowCreatedOnceAndWrittenOnSiteChange()
     QCOMPARE(statusRows(f), QStringLiteral("Tool/A:-1-0123456789"));
     QVERIFY(!dm.GetProgSiteFlag(QStringLiteral("Published")));
     QVERIFY(!dm.ProgSite().exists);
+    // The grid reads the row it draws without making it current.
+    QVERIFY(dm.GetProgSiteFlag(QStringLiteral("Published"), 0));
+    QVERIFY(!dm.GetProgSiteFlag(QStringLiteral("Submitted"), 0));
+    QCOMPARE(dm.CurrentSite(), 1);
+    QVERIFY_THROWS_EXCEPTION(EListError, dm.GetProgSiteFlag(QStringLiteral("Published"), 2));
 
     dm.SetCurrentSite(0);
     QVERIFY(dm.GetProgSiteFlag(QStringLiteral("published")));

@@ -7,8 +7,10 @@
 #include "dm.h"
 #include "fdatasel.h"
 #include "fmain.h"
+#include "fsites.h"
 #include "helpwindow.h"
 #include "qtdialogs.h"
+#include "sqlite.h"
 #include "startup.h"
 
 #include <QComboBox>
@@ -54,6 +56,85 @@ bool saved(bool ok, const QString &file)
 bool save(QWidget *window, const QString &file)
 {
     return saved(window->grab().save(file), file);
+}
+
+const QString ProgramName = QStringLiteral("Quorvane Submit");
+
+// A small catalogue in which every highlight shows: sites where the program
+// is published (red), submitted (silver) or both, quorvane-friendly ones
+// (bold), PAD-enabled ones (italic), and a selected site with notes, marks,
+// a rating and a login.
+void fillCatalogue(const QString &folder)
+{
+    {
+        TConfig config;
+        AppConfig = &config;
+        TDM1 dm;
+        AppConfig = nullptr;
+    }
+    const QDir dir(folder);
+    TSqlDatabase programs(dir.filePath(QStringLiteral("Programs.DAT")));
+    TSqlStatement program(programs, QStringLiteral("INSERT INTO Programs (ProgramName, Version) VALUES (?1, '1.0')"));
+    program.bind(1, ProgramName).run();
+
+    struct TRow
+    {
+        const char *name;
+        bool friendly, pad, submitted, published;
+        int rating;
+    };
+    const TRow rows[] = {
+        {"Alpha Downloads", true, false, true, true, 5}, {"Bitstream Archive", false, true, false, false, 3},
+        {"Codeshelf", false, false, true, false, 2},     {"DevFiles Central", false, false, false, true, 4},
+        {"Freeware Corner", false, false, false, false, 1}, {"Gadget Depot", true, true, true, false, 4},
+        {"Hobby Soft", false, false, false, false, 0},   {"Nimbus Software", false, true, true, true, 3},
+        {"Portable Picks", true, false, false, false, 2}, {"Shareware Hub", false, false, false, false, 3},
+        {"Tool Trove", false, true, false, false, 1},    {"Utility Nest", false, false, true, false, 2},
+    };
+    TSqlDatabase sites(dir.filePath(QStringLiteral("Sites.DAT")));
+    TSqlStatement site(sites, QStringLiteral("INSERT INTO Sites (SiteName, HomeUrl, QuorvaneFriendly, Pad, "
+                                             "AntiFreeSpeech, Rating, Dead) VALUES (?1, ?2, ?3, ?4, 0, ?5, 0)"));
+    TSqlDatabase status(dir.filePath(QStringLiteral("ProgSite.DAT")));
+    TSqlStatement mark(status, QStringLiteral("INSERT INTO ProgSite VALUES (?1, ?2, ?3, ?4, 0, ?5)"));
+    int id = 100;
+    for (const TRow &r : rows) {
+        const QString name = QString::fromLatin1(r.name);
+        site.reset();
+        site.bind(1, name).bind(2, QStringLiteral("http://www.example.com/")).bind(3, r.friendly).bind(4, r.pad)
+            .bind(5, r.rating).run();
+        if (r.submitted || r.published) {
+            mark.reset();
+            mark.bind(1, ProgramName).bind(2, name).bind(3, r.submitted).bind(4, r.published)
+                .bind(5, QString::number(++id)).run();
+        }
+    }
+    sites.exec(QStringLiteral("UPDATE Sites SET Notes = 'Free listing, reviewed within a week', "
+                              "Username = 'author', Password = 's3cret', "
+                              "UserNotes = 'Upload the PAD file, then the screen shot.' "
+                              "WHERE SiteName = 'Gadget Depot'"));
+    QFile ini(dir.filePath(QStringLiteral("kelsprint.ini")));
+    if (ini.open(QIODevice::WriteOnly))
+        ini.write("[LastProgram]\nProgramName=Quorvane Submit\n");
+}
+
+// The site selector as it sits over the main window's right part.
+bool saveSiteSelector(const QString &file)
+{
+    frmSites->resize(256, Form1->height() - 32);
+    DM1->SetCurrentSite(int(DM1->SiteNames().indexOf(QStringLiteral("Gadget Depot"))));
+    frmSites->show();
+    QCoreApplication::processEvents();
+    const QPixmap main = Form1->grab();
+    const QPixmap sites = frmSites->grab();
+    const QPoint at(main.width() - sites.width() - 20, 16);
+    QPixmap shot(main.size());
+    shot.fill(Qt::white);
+    QPainter p(&shot);
+    p.drawPixmap(0, 0, main);
+    p.fillRect(QRect(at + QPoint(4, 4), sites.size()), QColor(0, 0, 0, 60));
+    p.drawPixmap(at, sites);
+    p.end();
+    return saved(shot.save(file), file);
 }
 
 // Two windows side by side, as they stand on the screen.
@@ -152,6 +233,7 @@ int main(int argc, char *argv[])
     if (!page.open(QIODevice::WriteOnly) || page.write(kPage) < 0)
         return 1;
     page.close();
+    fillCatalogue(scratch.path());
 
     TQtDialogs dialogs;
     setDialogs(&dialogs);
@@ -170,6 +252,8 @@ int main(int argc, char *argv[])
                 help->showContents();
                 ok = save(help, out + QStringLiteral("/help-window.png")) && ok;
                 help->close();
+                ok = saveSiteSelector(out + QStringLiteral("/site-selector.png")) && ok;
+                frmSites->hide();
                 addSampleData();
                 frmData->show();
                 frmData->cboProgramName->setEditText(AppConfig->ProgramName);

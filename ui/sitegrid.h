@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+class TDM1;
+
+// The site selector's grid: one column, "SiteName", one row per live site of
+// the data module, in the table's order. Everything comes from what the data
+// module keeps in memory (names, marks, the current program's stored status),
+// so drawing a page of rows reads no table.
+class TSiteModel final : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    // What a row is highlighted for, as flags in HighlightsRole.
+    enum Highlight {
+        Published = 1,
+        QuorvaneFriendly = 2,
+        Pad = 4,
+        Submitted = 8,
+    };
+    static constexpr int HighlightsRole = Qt::UserRole + 1;
+
+    explicit TSiteModel(TDM1 *dm, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    void reload();
+
+    QPointer<TDM1> m_dm;
+    int m_rows = 0;
+};
+
+// Draws each cell in the normal way with the row's highlights, while
+// AppConfig's SiteEffects is on: red text when the current program is
+// published on the site, bold when the site is quorvane friendly, italic
+// when it takes PAD files, a silver background when the program was
+// submitted to it. A selected row keeps the selection's colours.
+class TSiteDelegate final : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static const QColor PublishedText;
+    static const QColor SubmittedBackground;
+
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+};
