@@ -136,6 +136,9 @@ public:
     // in the record of the program they belong to. Before the fields are
     // replaced, so nothing typed is dropped unasked.
     void askSaveProgram();
+    // DM1->SaveProgram(name); when it fails the fields stay marked as
+    // changed, so closing offers to save them again.
+    void storeProgram(const QString &name);
 
     // The drop-down's text as the window writes it: nothing is loaded.
     void setProgramNameText(const QString &name);
@@ -171,8 +174,6 @@ private:
     void connectHandlers();
     // Runs a handler and shows its error, as the application's error box.
     void run(void (TfrmConfig::*handler)());
-    // DM1->SaveProgram; a failure leaves the fields marked as changed.
-    void storeProgram(const QString &name);
     bool askSave(const char *question);
     void FormDestroy();
 

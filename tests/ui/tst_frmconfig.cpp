@@ -471,6 +471,7 @@ void TstFrmConfig::saveProgramWithAnEmptyName()
 {
     open();
     type(m_form->edtVersion, u"3"_qs);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // presses no button
     m_form->Saveprogram1->trigger();
     QCOMPARE(programNames(), (QStringList{QString(), u"Alpha"_qs, u"Beta"_qs}));
     QCOMPARE(column(QString(), u"Version"_qs), u"3"_qs);
