@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
 QString FileSizeKB(const QString &bytes)
@@ -15,6 +16,11 @@ QString FileSizeKB(const QString &bytes)
 
 TFileStamp ReadFileStamp(const QString &path)
 {
+    // Links are not followed, and a pipe or device is not opened: reading
+    // one could wait for ever.
+    const QFileInfo info(path);
+    if (info.isSymLink() || (info.exists() && !info.isFile()))
+        throw EFileError(QStringLiteral("Cannot open file \"%1\": it is not a plain file").arg(path));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw EFileError(QStringLiteral("Cannot open file \"%1\": %2").arg(path, f.errorString()));

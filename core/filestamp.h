@@ -17,8 +17,8 @@ struct TFileStamp
 };
 
 // Opens the file as it is named and takes its size and last modification
-// date. Throws EFileError naming the file when it cannot be opened or
-// measured (a folder, no permission).
+// date. Throws EFileError naming the file when it is not a plain file (a
+// link, a folder, a pipe) or cannot be opened or measured.
 TFileStamp ReadFileStamp(const QString &path);
 
 // The folder part of a path, ending in '/' ("/data/setup.zip" gives

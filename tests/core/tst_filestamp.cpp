@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTest>
+#include <sys/stat.h>
 
 class TstFileStamp : public QObject
 {
@@ -64,6 +65,8 @@ void TstFileStamp::unreadableNamesTheFile_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("a folder") << "dist";
     QTest::newRow("missing") << "gone.zip";
+    QTest::newRow("a link to a file") << "link.zip";
+    QTest::newRow("a pipe") << "pipe";
 }
 
 void TstFileStamp::unreadableNamesTheFile()
@@ -71,6 +74,9 @@ void TstFileStamp::unreadableNamesTheFile()
     QFETCH(QString, name);
     TScratchDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("dist")));
+    dir.write(QStringLiteral("setup.zip"), "PK");
+    QVERIFY(QFile::link(dir.file(QStringLiteral("setup.zip")), dir.file(QStringLiteral("link.zip"))));
+    QVERIFY(::mkfifo(QFile::encodeName(dir.file(QStringLiteral("pipe"))).constData(), 0600) == 0);
     const QString path = dir.file(name);
     try {
         ReadFileStamp(path);
