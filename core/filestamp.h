@@ -4,9 +4,8 @@
 #include <QString>
 
 // The size of a program's archive in kilobytes, as the configuration window
-// and the data selector show it: the size in bytes (decimal text, a sign
-// allowed) divided by 1024, the remainder dropped; empty when the text is
-// not a whole number.
+// shows it: the size in bytes (decimal text, a sign allowed) divided by 1024,
+// the remainder dropped; empty when the text is not a whole number.
 QString FileSizeKB(const QString &bytes);
 
 // What the configuration window takes from an archive file.
