@@ -1,17 +1,687 @@
 #include "fconfig.h"
 
-#include <QDialogButtonBox>
+#include "config.h"
+#include "dateedit.h"
+#include "dialogs.h"
+#include "dm.h"
+#include "errors.h"
+#include "filestamp.h"
+#include "helpwindow.h"
+#include "include.h"
+#include "language.h"
+#include "pathlists.h"
+#include "showerror.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+
+const char kCompanyQuestion[] = "Company data has changed, save now?";
+const char kProgramQuestion[] = "Program data has changed, save now?";
+
+const QStringList kLicenses = {
+    QStringLiteral("Time-limited trial"), QStringLiteral("Feature-limited demo"), QStringLiteral("Freeware"),
+    QStringLiteral("Nagware"), QStringLiteral("Adware")};
+const QStringList kSystems = {
+    QStringLiteral("Windows 95/98/NT/2000"), QStringLiteral("Windows 95/98"), QStringLiteral("Windows NT/2000"),
+    QStringLiteral("DOS"), QStringLiteral("DOS and Windows"), QStringLiteral("MacIntosh"),
+    QStringLiteral("PalmOS"), QStringLiteral("Linux")};
+const QStringList kInstallKinds = {QStringLiteral("None"), QStringLiteral("Install"),
+                                   QStringLiteral("Install and Uninstall")};
+
+// The company fields in AppConfig's order.
+QString TConfig::*const kCompanyValues[] = {
+    &TConfig::Company, &TConfig::WebSite, &TConfig::EMail, &TConfig::Contact,
+    &TConfig::ContactEMail, &TConfig::TelNo, &TConfig::Addr1, &TConfig::Addr2,
+    &TConfig::City, &TConfig::State, &TConfig::Country, &TConfig::Postal};
+
+// A program field and the AppConfig value it edits: a text or a date.
+struct TProgramField
+{
+    QWidget *widget;
+    QString TConfig::*text = nullptr;
+    QDate TConfig::*date = nullptr;
+};
+
+// The 28 program fields besides the name.
+QList<TProgramField> programFields(const TfrmConfig &f)
+{
+    return {
+        {f.edtVersion, &TConfig::Version},
+        {f.edtProgUrl, &TConfig::ProgUrl},
+        {f.edtPurchaseUrl, &TConfig::PurchaseUrl},
+        {f.edtKeywords, &TConfig::Keywords},
+        {f.edtFileSize, &TConfig::FileSize},
+        {f.edtFileSizeK, &TConfig::FileSizeK},
+        {f.edtPrice, &TConfig::Price},
+        {f.cboLicense, &TConfig::License},
+        {f.cboOS, &TConfig::OS},
+        {f.edtTrialPeriod, &TConfig::TrialPeriod},
+        {f.edtScreenUrl, &TConfig::ScreenUrl},
+        {f.edtIconUrl, &TConfig::IconUrl},
+        {f.edtDLUrl1, &TConfig::DLUrl1},
+        {f.edtDLUrl2, &TConfig::DLUrl2},
+        {f.edtDLUrl3, &TConfig::DLUrl3},
+        {f.edtDLUrl4, &TConfig::DLUrl4},
+        {f.edtPADUrl, &TConfig::PADUrl},
+        {f.memSysReq, &TConfig::SysReq},
+        {f.memLimitations, &TConfig::Limitations},
+        {f.memRevNotes, &TConfig::RevNotes},
+        {f.edtDesc45, &TConfig::Desc45},
+        {f.edtDesc80, &TConfig::Desc80},
+        {f.memDesc250, &TConfig::Desc250},
+        {f.memDesc450, &TConfig::Desc450},
+        {f.memDesc800, &TConfig::Desc800},
+        {f.dteFile, nullptr, &TConfig::FileDate},
+        {f.dteExpire, nullptr, &TConfig::ExpireDate},
+        {f.cboInstall, &TConfig::Install},
+    };
+}
+
+QString textOf(const QWidget *w)
+{
+    if (auto *edit = qobject_cast<const QLineEdit *>(w))
+        return edit->text();
+    if (auto *combo = qobject_cast<const QComboBox *>(w))
+        return combo->currentText();
+    if (auto *memo = qobject_cast<const QPlainTextEdit *>(w))
+        return memo->toPlainText();
+    return {};
+}
+
+// Writes a field's text; a long one shows from its start.
+void setTextOf(QWidget *w, const QString &text)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+        edit->setText(text);
+        edit->setCursorPosition(0);
+    } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+        // The list follows the text, so that it opens on the entry shown.
+        combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        combo->setEditText(text);
+        combo->lineEdit()->setCursorPosition(0);
+    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(w)) {
+        memo->setPlainText(text);
+    }
+}
+
+TDM1 &dataModule()
+{
+    if (!DM1)
+        throw TException(QStringLiteral("The data store is not open."));
+    return *DM1;
+}
+
+template <typename W>
+W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QLabel *label(const char *name, const QString &caption, QWidget *buddy)
+{
+    auto *l = named(new QLabel(caption), name);
+    l->setBuddy(buddy);
+    return l;
+}
+
+QComboBox *dropDown(const char *name, const QStringList &items = {})
+{
+    auto *combo = named(new QComboBox, name);
+    combo->setEditable(true);
+    combo->setCompleter(nullptr);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setMaxVisibleItems(12);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(8);
+    combo->addItems(items);
+    combo->setCurrentIndex(-1);
+    combo->setEditText(QString());
+    return combo;
+}
+
+QPlainTextEdit *memo(const char *name, int height)
+{
+    auto *m = named(new QPlainTextEdit, name);
+    m->setTabChangesFocus(true);
+    m->setMinimumHeight(height);
+    return m;
+}
+
+// A page whose fields scroll when the window is too small for them.
+QWidget *scrolledPage(const char *name, QWidget *content)
+{
+    auto *page = named(new QWidget, name);
+    auto *scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidget(content);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    return page;
+}
+
+} // namespace
 
 TfrmConfig::TfrmConfig(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmConfig"));
     setWindowTitle(QStringLiteral("Configuration"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setSizeGripEnabled(true);
+    setGeometry(228, 88, 657, 562);
+    setMinimumSize(480, 360);
+
+    buildMenu();
+    PageControl1 = named(new QTabWidget, "PageControl1");
+    PageControl1->addTab(buildCompanyPage(), QStringLiteral("Company Details"));
+    PageControl1->addTab(buildProgramPage(), QStringLiteral("Program Details"));
+    PageControl1->addTab(buildDescPage(), QStringLiteral("Program Descriptions"));
+    PageControl1->addTab(buildOptionsPage(), QStringLiteral("Kelsprint Options"));
+    PageControl1->setTabVisible(PageControl1->indexOf(tabOptions), false);
+    PageControl1->setCurrentWidget(tabProgram);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Company and program details are edited here.")));
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setMenuBar(MainMenu1);
+    layout->addWidget(PageControl1);
+
+    // The window's help topic, as Help > Configuring Kelsprint.
+    auto *help = new QAction(this);
+    help->setShortcut(Qt::Key_F1);
+    help->setShortcutContext(Qt::WindowShortcut);
+    connect(help, &QAction::triggered, this, [this] { run(&TfrmConfig::ConfiguringKelsprint1Click); });
+    addAction(help);
+
+    connectHandlers();
+
+    // FormCreate
+    Language1 = new TLanguage(this);
+    Language1->setSeparator(QStringLiteral(";"));
+    Language1->Properties = LanguagePaths(objectName());
+    if (AppConfig->Language != QLatin1String("English")) {
+        Language1->LanguageFile = AppDir() + AppConfig->Language + QStringLiteral(".lng");
+        Language1->ApplyLanguage();
+    }
+    LoadCompanyData();
+    try {
+        QStringList names;
+        dataModule().LoadPrograms(names);
+        cboProgramName->addItems(names);
+        setProgramNameText(QString());
+    } catch (const std::exception &e) {
+        // The company details stay editable.
+        ShowException(e);
+    }
+    CompanyChanged = false;
+    ProgramChanged = false;
+    chkSiteEffects->setChecked(AppConfig->SiteEffects);
+    cboProgramName->setFocus();
+}
+
+void TfrmConfig::buildMenu()
+{
+    MainMenu1 = named(new QMenuBar(this), "MainMenu1");
+    auto menu = [this](const char *name, const QString &title) { return named(MainMenu1->addMenu(title), name); };
+    auto item = [this](QMenu *owner, const char *name, const QString &caption, void (TfrmConfig::*handler)()) {
+        auto *action = named(new QAction(caption, this), name);
+        connect(action, &QAction::triggered, this, [this, handler] { run(handler); });
+        owner->addAction(action);
+        return action;
+    };
+
+    File1 = menu("File1", QStringLiteral("&File"));
+    Savecompany1 = item(File1, "Savecompany1", QStringLiteral("Save &company"), &TfrmConfig::Savecompany1Click);
+    Saveprogram1 = item(File1, "Saveprogram1", QStringLiteral("&Save program"), &TfrmConfig::Saveprogram1Click);
+    Saveall1 = item(File1, "Saveall1", QStringLiteral("Save &all"), &TfrmConfig::Saveall1Click);
+    File1->addSeparator();
+    ImportPAD1 = item(File1, "ImportPAD1", QStringLiteral("Import &PAD"), &TfrmConfig::ImportPAD1Click);
+    File1->addSeparator();
+    Exit1 = item(File1, "Exit1", QStringLiteral("E&xit"), &TfrmConfig::Exit1Click);
+
+    Program1 = menu("Program1", QStringLiteral("&Program"));
+    NewProgram1 = item(Program1, "NewProgram1", QStringLiteral("&New Program"), &TfrmConfig::NewProgram1Click);
+    NewProgram1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    DeleteProgram1 = item(Program1, "DeleteProgram1", QStringLiteral("&Delete Program"),
+                          &TfrmConfig::DeleteProgram1Click);
+
+    MainMenu1->addSeparator();
+
+    Help1 = menu("Help1", QStringLiteral("&Help"));
+    ConfiguringKelsprint1 = item(Help1, "ConfiguringKelsprint1", QStringLiteral("Configuring Kelsprint"),
+                                 &TfrmConfig::ConfiguringKelsprint1Click);
+}
+
+QWidget *TfrmConfig::buildCompanyPage()
+{
+    auto *content = new QWidget;
+    auto *form = new QFormLayout(content);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    auto row = [form](const char *labelName, const QString &caption, const char *name) {
+        auto *edit = named(new QLineEdit, name);
+        form->addRow(label(labelName, caption, edit), edit);
+        return edit;
+    };
+    edtCompany = row("Label1", QStringLiteral("Company:"), "edtCompany");
+    edtEMail = row("Label3", QStringLiteral("Email:"), "edtEMail");
+    edtWebSite = row("Label2", QStringLiteral("Website:"), "edtWebSite");
+    edtContact = row("Label4", QStringLiteral("Contact:"), "edtContact");
+    edtContactEMail = row("Label5", QStringLiteral("Contact Email:"), "edtContactEMail");
+    edtTelNo = row("Label6", QStringLiteral("Telephone:"), "edtTelNo");
+    edtAddr1 = row("Label7", QStringLiteral("Address1:"), "edtAddr1");
+    edtAddr2 = row("Label8", QStringLiteral("Address2"), "edtAddr2");
+    edtCity = row("Label9", QStringLiteral("City:"), "edtCity");
+    edtState = row("Label38", QStringLiteral("State:"), "edtState");
+    edtCountry = row("Label39", QStringLiteral("Country:"), "edtCountry");
+    edtPostal = row("Label10", QStringLiteral("Postal:"), "edtPostal");
+    m_companyFields = {edtCompany, edtWebSite, edtEMail, edtContact, edtContactEMail, edtTelNo,
+                       edtAddr1, edtAddr2, edtCity, edtState, edtCountry, edtPostal};
+    setTabOrder({edtCompany, edtEMail, edtWebSite, edtContact, edtContactEMail, edtTelNo, edtAddr1,
+                 edtAddr2, edtCity, edtPostal, edtState, edtCountry});
+    tabCompany = scrolledPage("tabCompany", content);
+    return tabCompany;
+}
+
+QWidget *TfrmConfig::buildProgramPage()
+{
+    cboProgramName = dropDown("cboProgramName");
+    edtVersion = named(new QLineEdit, "edtVersion");
+    edtFileSize = named(new QLineEdit, "edtFileSize");
+    btnBrowseFile = named(new QPushButton(QStringLiteral("...")), "btnBrowseFile");
+    // Enter in a field must not press it.
+    btnBrowseFile->setAutoDefault(false);
+    btnBrowseFile->setFixedWidth(btnBrowseFile->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
+    edtFileSizeK = named(new QLineEdit, "edtFileSizeK");
+    edtFileSizeK->setEnabled(false);
+    edtPrice = named(new QLineEdit, "edtPrice");
+    cboLicense = dropDown("cboLicense", kLicenses);
+    dteFile = named(new TDateEdit, "dteFile");
+    cboInstall = dropDown("cboInstall", kInstallKinds);
+    edtTrialPeriod = named(new QLineEdit, "edtTrialPeriod");
+    dteExpire = named(new TDateEdit, "dteExpire");
+    cboOS = dropDown("cboOS", kSystems);
+    edtProgUrl = named(new QLineEdit, "edtProgUrl");
+    edtPurchaseUrl = named(new QLineEdit, "edtPurchaseUrl");
+    edtDLUrl1 = named(new QLineEdit, "edtDLUrl1");
+    edtDLUrl2 = named(new QLineEdit, "edtDLUrl2");
+    edtDLUrl3 = named(new QLineEdit, "edtDLUrl3");
+    edtDLUrl4 = named(new QLineEdit, "edtDLUrl4");
+    edtScreenUrl = named(new QLineEdit, "edtScreenUrl");
+    edtIconUrl = named(new QLineEdit, "edtIconUrl");
+    edtPADUrl = named(new QLineEdit, "edtPADUrl");
+    edtKeywords = named(new QLineEdit, "edtKeywords");
+    memSysReq = memo("memSysReq", 41);
+    memLimitations = memo("memLimitations", 41);
+    memRevNotes = memo("memRevNotes", 41);
+
+    // Three pairs of label and field a line; the long fields span the line.
+    auto *content = new QWidget;
+    auto *grid = new QGridLayout(content);
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(3);
+    // The drop-downs take the room; the dates need no more than they show.
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(5, 1);
+    int line = 0;
+    auto pair = [grid](int row, int column, QLabel *l, QWidget *field, int span = 1) {
+        if (l)
+            grid->addWidget(l, row, column);
+        grid->addWidget(field, row, column + 1, 1, span);
+    };
+    pair(line, 0, label("Label11", QStringLiteral("Program name:"), cboProgramName), cboProgramName, 3);
+    pair(line++, 4, label("Label12", QStringLiteral("Version:"), edtVersion), edtVersion);
+
+    auto *sizeBox = new QHBoxLayout;
+    sizeBox->setSpacing(2);
+    sizeBox->addWidget(edtFileSize, 1);
+    sizeBox->addWidget(btnBrowseFile);
+    grid->addWidget(label("Label16", QStringLiteral("File size (bytes):"), edtFileSize), line, 0);
+    grid->addLayout(sizeBox, line, 1);
+    pair(line, 2, named(new QLabel(QStringLiteral("File size (KB):")), "Label40"), edtFileSizeK);
+    pair(line++, 4, label("Label17", QStringLiteral("Price:"), edtPrice), edtPrice);
+
+    pair(line, 0, label("Label19", QStringLiteral("License:"), cboLicense), cboLicense);
+    pair(line, 2, label("Label18", QStringLiteral("File date:"), dteFile), dteFile);
+    pair(line++, 4, label("Label21", QStringLiteral("Install:"), cboInstall), cboInstall);
+
+    pair(line, 0, label("Label22", QStringLiteral("Trial period (days):"), edtTrialPeriod), edtTrialPeriod);
+    pair(line, 2, label("dteTrialEndDate", QStringLiteral("Expire date:"), dteExpire), dteExpire);
+    pair(line++, 4, label("Label20", QStringLiteral("OS:"), cboOS), cboOS);
+
+    const std::tuple<const char *, QString, QWidget *> wide[] = {
+        {"Label13", QStringLiteral("Program Url:"), edtProgUrl},
+        {"Label14", QStringLiteral("Purchase Url:"), edtPurchaseUrl},
+        {"Label25", QStringLiteral("Download Url 1:"), edtDLUrl1},
+        {"Label26", QStringLiteral("Download Url 2:"), edtDLUrl2},
+        {"Label27", QStringLiteral("Download Url 3:"), edtDLUrl3},
+        {"Label28", QStringLiteral("Download Url 4:"), edtDLUrl4},
+        {"Label23", QStringLiteral("Screen Shot Url:"), edtScreenUrl},
+        {"Label24", QStringLiteral("Icon Url:"), edtIconUrl},
+        {"Label37", QStringLiteral("PAD Url:"), edtPADUrl},
+        {"Label15", QStringLiteral("Keywords:"), edtKeywords},
+    };
+    for (const auto &[name, caption, field] : wide)
+        pair(line++, 0, label(name, caption, field), field, 5);
+
+    auto *notes = new QHBoxLayout;
+    notes->addWidget(memSysReq, 1);
+    notes->addWidget(label("Label30", QStringLiteral("Limitations:"), memLimitations), 0, Qt::AlignTop);
+    notes->addWidget(memLimitations, 1);
+    grid->addWidget(label("Label29", QStringLiteral("Requirements:"), memSysReq), line, 0, Qt::AlignTop);
+    grid->addLayout(notes, line++, 1, 1, 5);
+    grid->addWidget(label("Label31", QStringLiteral("Reviewer notes:"), memRevNotes), line, 0, Qt::AlignTop);
+    grid->addWidget(memRevNotes, line++, 1, 1, 5);
+
+    setTabOrder({cboProgramName, edtVersion, edtFileSize, btnBrowseFile, edtFileSizeK, edtPrice, cboLicense,
+                 dteFile, cboInstall, edtTrialPeriod, dteExpire, cboOS, edtProgUrl, edtPurchaseUrl,
+                 edtScreenUrl, edtIconUrl, edtDLUrl1, edtDLUrl2, edtDLUrl3, edtDLUrl4, edtKeywords,
+                 memSysReq, memLimitations, memRevNotes, edtPADUrl});
+    tabProgram = scrolledPage("tabProgram", content);
+    return tabProgram;
+}
+
+QWidget *TfrmConfig::buildDescPage()
+{
+    edtDesc45 = named(new QLineEdit, "edtDesc45");
+    edtDesc80 = named(new QLineEdit, "edtDesc80");
+    memDesc250 = memo("memDesc250", 56);
+    memDesc450 = memo("memDesc450", 88);
+    memDesc800 = memo("memDesc800", 120);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    const std::tuple<const char *, QString, QWidget *, int> rows[] = {
+        {"Label32", QStringLiteral("45 character description"), edtDesc45, 0},
+        {"Label33", QStringLiteral("80 character description"), edtDesc80, 0},
+        {"Label34", QStringLiteral("250 character description"), memDesc250, 2},
+        {"Label35", QStringLiteral("450 character description"), memDesc450, 3},
+        {"Label36", QStringLiteral("800 character description"), memDesc800, 4},
+    };
+    for (const auto &[name, caption, field, stretch] : rows) {
+        column->addWidget(label(name, caption, field));
+        column->addWidget(field, stretch);
+    }
+    setTabOrder({edtDesc45, edtDesc80, memDesc250, memDesc450, memDesc800});
+    tabDesc = scrolledPage("tabDesc", content);
+    return tabDesc;
+}
+
+QWidget *TfrmConfig::buildOptionsPage()
+{
+    tabOptions = named(new QWidget, "tabOptions");
+    chkSiteEffects = named(new QCheckBox(QStringLiteral("Site Effects")), "chkSiteEffects");
+    auto *layout = new QVBoxLayout(tabOptions);
+    layout->addWidget(chkSiteEffects);
+    layout->addStretch();
+    return tabOptions;
+}
+
+void TfrmConfig::setTabOrder(const QList<QWidget *> &chain)
+{
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+void TfrmConfig::connectHandlers()
+{
+    for (QLineEdit *edit : std::as_const(m_companyFields))
+        connect(edit, &QLineEdit::textChanged, this, &TfrmConfig::edtCompanyChange);
+    for (const TProgramField &f : programFields(*this)) {
+        if (auto *edit = qobject_cast<QLineEdit *>(f.widget))
+            connect(edit, &QLineEdit::textChanged, this, &TfrmConfig::cboProgramChange);
+        else if (auto *combo = qobject_cast<QComboBox *>(f.widget))
+            connect(combo, &QComboBox::editTextChanged, this, &TfrmConfig::cboProgramChange);
+        else if (auto *text = qobject_cast<QPlainTextEdit *>(f.widget))
+            connect(text, &QPlainTextEdit::textChanged, this, &TfrmConfig::cboProgramChange);
+        else if (auto *date = qobject_cast<TDateEdit *>(f.widget))
+            connect(date, &TDateEdit::dateChanged, this, &TfrmConfig::cboProgramChange);
+    }
+    // The KB field shows the size, whoever writes it.
+    connect(edtFileSize, &QLineEdit::textChanged, this,
+            [this](const QString &bytes) { edtFileSizeK->setText(FileSizeKB(bytes)); });
+    // Only the user's changes of the program name load a program: typing
+    // (textEdited) and picking from the list (activated). The window's own
+    // writes of the text emit neither.
+    connect(cboProgramName->lineEdit(), &QLineEdit::textEdited, this,
+            [this] { run(&TfrmConfig::cboProgramNameChange); });
+    connect(cboProgramName, &QComboBox::activated, this, [this] { run(&TfrmConfig::cboProgramNameChange); });
+    connect(btnBrowseFile, &QPushButton::clicked, this, [this] { run(&TfrmConfig::btnBrowseFileClick); });
+}
+
+void TfrmConfig::run(void (TfrmConfig::*handler)())
+{
+    try {
+        (this->*handler)();
+    } catch (const std::exception &e) {
+        ShowException(e);
+    }
+}
+
+void TfrmConfig::LoadCompanyData()
+{
+    for (qsizetype i = 0; i < m_companyFields.size(); ++i)
+        m_companyFields[i]->setText(AppConfig->*kCompanyValues[i]);
+}
+
+void TfrmConfig::SaveCompanyData()
+{
+    for (qsizetype i = 0; i < m_companyFields.size(); ++i)
+        AppConfig->*kCompanyValues[i] = m_companyFields[i]->text();
+    CompanyChanged = false;
+}
+
+void TfrmConfig::LoadProgramData()
+{
+    setProgramNameText(AppConfig->ProgramName);
+    for (const TProgramField &f : programFields(*this)) {
+        if (f.date)
+            static_cast<TDateEdit *>(f.widget)->setValue(AppConfig->*f.date);
+        else if (f.widget != edtFileSizeK)
+            setTextOf(f.widget, AppConfig->*f.text);
+    }
+    FieldsProgram = AppConfig->ProgramName;
+}
+
+void TfrmConfig::SaveProgramData(bool IncludeName)
+{
+    for (const TProgramField &f : programFields(*this)) {
+        if (f.date)
+            AppConfig->*f.date = static_cast<TDateEdit *>(f.widget)->date();
+        else
+            AppConfig->*f.text = textOf(f.widget);
+    }
+    AppConfig->ProgramName = IncludeName ? cboProgramName->currentText() : FieldsProgram;
+    FieldsProgram = AppConfig->ProgramName;
+    ProgramChanged = false;
+}
+
+void TfrmConfig::ClearProgram()
+{
+    setProgramNameText(QString());
+    const QDate today = QDate::currentDate();
+    for (const TProgramField &f : programFields(*this)) {
+        if (f.date)
+            static_cast<TDateEdit *>(f.widget)->setValue(today);
+        else if (f.widget != edtFileSizeK)
+            setTextOf(f.widget, QString());
+    }
+    FieldsProgram.clear();
+}
+
+void TfrmConfig::setProgramNameText(const QString &name)
+{
+    // Loading what the user typed leaves the cursor where it was.
+    cboProgramName->setCurrentIndex(cboProgramName->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    if (cboProgramName->currentText() != name)
+        cboProgramName->setEditText(name);
+}
+
+void TfrmConfig::appendProgramName(const QString &name)
+{
+    const QString text = cboProgramName->currentText();
+    cboProgramName->addItem(name);
+    setProgramNameText(text);
+}
+
+void TfrmConfig::edtCompanyChange()
+{
+    CompanyChanged = true;
+}
+
+void TfrmConfig::cboProgramChange()
+{
+    ProgramChanged = true;
+}
+
+bool TfrmConfig::askSave(const char *question)
+{
+    return Dialogs().question(ApplicationTitle(), TranslateMsg(QString::fromLatin1(question)));
+}
+
+void TfrmConfig::storeProgram(const QString &name)
+{
+    try {
+        dataModule().SaveProgram(name);
+    } catch (...) {
+        // The record does not hold the fields: closing asks again.
+        ProgramChanged = true;
+        throw;
+    }
+}
+
+void TfrmConfig::askSaveProgram()
+{
+    if (!ProgramChanged || !askSave(kProgramQuestion))
+        return;
+    SaveProgramData(false);
+    storeProgram(AppConfig->ProgramName);
+}
+
+void TfrmConfig::cboProgramNameChange()
+{
+    try {
+        askSaveProgram();
+        dataModule().LoadProgram(cboProgramName->currentText());
+    } catch (...) {
+        // The fields still show the program they belong to; so does the name.
+        setProgramNameText(FieldsProgram);
+        throw;
+    }
+    LoadProgramData();
+    ProgramChanged = false;
+}
+
+void TfrmConfig::Savecompany1Click()
+{
+    SaveCompanyData();
+}
+
+void TfrmConfig::Saveprogram1Click()
+{
+    SaveProgramData(true);
+    storeProgram(cboProgramName->currentText());
+}
+
+void TfrmConfig::Saveall1Click()
+{
+    SaveCompanyData();
+    Saveprogram1Click();
+}
+
+void TfrmConfig::NewProgram1Click()
+{
+    const std::optional<QString> name = Dialogs().inputText(
+        TranslateMsg(QStringLiteral("Add program")), TranslateMsg(QStringLiteral("Enter new program name:")), QString());
+    if (!name || name->isEmpty())
+        return;
+    askSaveProgram();
+    dataModule().AddProgram(*name);
+    ClearProgram();
+    setProgramNameText(*name);
+    FieldsProgram = *name;
+    appendProgramName(*name);
+}
+
+void TfrmConfig::DeleteProgram1Click()
+{
+    const QString name = cboProgramName->currentText();
+    dataModule().DeleteProgram(name);
+    for (int i = cboProgramName->count() - 1; i >= 0; --i) {
+        if (cboProgramName->itemText(i) == name)
+            cboProgramName->removeItem(i);
+    }
+    setProgramNameText(name);
+}
+
+void TfrmConfig::btnBrowseFileClick()
+{
+    const QString file = Dialogs().openFile(
+        QString(), AppConfig->LastArcPath,
+        TranslateMsg(QStringLiteral("Zip Files|*.Zip|Executable Files|*.Exe|All Files|*.*")));
+    if (file.isEmpty())
+        return;
+    if (!QFile::exists(file)) {
+        ShowMessage(file + u' ' + TranslateMsg(QStringLiteral("does not exist.")));
+        return;
+    }
+    AppConfig->LastArcPath = FolderOfFile(file);
+    const TFileStamp stamp = ReadFileStamp(file);
+    edtFileSize->setText(QString::number(stamp.size));
+    dteFile->setValue(stamp.date);
+}
+
+void TfrmConfig::ImportPAD1Click()
+{
+}
+
+void TfrmConfig::ConfiguringKelsprint1Click()
+{
+    THelpWindow *help = HelpWindow();
+    help->showContext(40);
+    // While this window is open it blocks every other window but its own:
+    // the help stays usable as one of them.
+    if (QWindow *own = windowHandle(); own && help->windowHandle())
+        help->windowHandle()->setTransientParent(own);
+}
+
+void TfrmConfig::Exit1Click()
+{
+    done(QDialog::Accepted);
+}
+
+void TfrmConfig::done(int result)
+{
+    QDialog::done(result);
+    if (m_closed)
+        return;
+    m_closed = true;
+    FormDestroy();
+}
+
+void TfrmConfig::FormDestroy()
+{
+    if (CompanyChanged && askSave(kCompanyQuestion))
+        SaveCompanyData();
+    if (ProgramChanged && askSave(kProgramQuestion))
+        run(&TfrmConfig::Saveprogram1Click);
+    AppConfig->SiteEffects = chkSiteEffects->isChecked();
 }

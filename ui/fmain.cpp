@@ -247,9 +247,12 @@ void TForm1::buildMenus()
     connect(addItem(view, "Sites1", QStringLiteral("&Sites"), QKeySequence(Qt::CTRL | Qt::Key_S)),
             &QAction::triggered, this, [] { showWindow(frmSites); });
     connect(addItem(view, "Configuration1", QStringLiteral("&Configuration"), QKeySequence(Qt::ALT | Qt::Key_C)),
-            &QAction::triggered, this, [] {
-                TfrmConfig config;
-                config.exec();
+            &QAction::triggered, this, [this] {
+                // A new one each time, modal, released when it closes.
+                auto *config = new TfrmConfig(this);
+                config->setAttribute(Qt::WA_DeleteOnClose);
+                config->setWindowModality(Qt::ApplicationModal);
+                config->show();
             });
     view->addSeparator();
     QAction *toolbar = addItem(view, "Toolbar3", QStringLiteral("&Toolbar"));

@@ -3,6 +3,7 @@
 #include "config.h"
 #include "datafixture.h"
 #include "dm.h"
+#include "fconfig.h"
 #include "fdatasel.h"
 #include "fmain.h"
 #include "fsites.h"
@@ -24,6 +25,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QToolButton>
@@ -75,6 +77,7 @@ private slots:
     void aboutBox();
     void barsShowAndHide();
     void selectorsTranslatedAtCreation();
+    void configurationIsModalAndReleasedOnClosing();
     void helpHasContentsAndKeywords();
     void checkForSiteUpdatesImportsTheCatalogue();
     void destroyedWhileAPageLoads();
@@ -393,6 +396,29 @@ void TstForm1::selectorsTranslatedAtCreation()
     AppConfig->Language = QStringLiteral("English");
     TfrmData english;
     QCOMPARE(english.windowTitle(), QStringLiteral("Data selector"));
+}
+
+void TstForm1::configurationIsModalAndReleasedOnClosing()
+{
+    TDM1 dm(qApp);
+    QAction *item = m_form->findChild<QAction *>(u"Configuration1"_qs);
+    QCOMPARE(item->shortcut(), QKeySequence(Qt::ALT | Qt::Key_C));
+    item->trigger();
+    const QList<TfrmConfig *> opened = m_form->findChildren<TfrmConfig *>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(opened.size(), 1);
+    QPointer<TfrmConfig> first = opened.first();
+    QVERIFY(first->isVisible());
+    QCOMPARE(QApplication::activeModalWidget(), first.data());
+    first->Exit1->trigger();
+    QTRY_VERIFY(!first);
+
+    // A new one each time; the close button releases it too.
+    item->trigger();
+    QPointer<TfrmConfig> second = m_form->findChild<TfrmConfig *>();
+    QVERIFY(second && second->isVisible());
+    second->close();
+    QTRY_VERIFY(!second);
+    QCOMPARE(m_dialogs->calls.size(), 0);
 }
 
 void TstForm1::helpHasContentsAndKeywords()

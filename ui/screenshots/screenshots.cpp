@@ -5,6 +5,7 @@
 #include "config.h"
 #include "datagrid.h"
 #include "dm.h"
+#include "fconfig.h"
 #include "fdatasel.h"
 #include "fmain.h"
 #include "fsites.h"
@@ -213,6 +214,45 @@ void addSampleData()
     DM1->LoadProgram(c.ProgramName);
 }
 
+// A sample program in the table, shown on the configuration window's
+// "Program Details" page.
+bool saveConfigWindow(const QString &file)
+{
+    TConfig &c = *AppConfig;
+    c.ProgramName = QStringLiteral("Tidy Ledger");
+    c.Version = QStringLiteral("2.4");
+    c.FileSize = QStringLiteral("1843200");
+    c.Price = QStringLiteral("29.95");
+    c.License = QStringLiteral("Time-limited trial");
+    c.FileDate = QDate(2026, 3, 2);
+    c.Install = QStringLiteral("Install and Uninstall");
+    c.TrialPeriod = QStringLiteral("30");
+    c.ExpireDate = QDate(2026, 4, 1);
+    c.OS = QStringLiteral("Windows 95/98/NT/2000");
+    const QString site = QStringLiteral("http://www.tidyledger.example/");
+    c.ProgUrl = site;
+    c.PurchaseUrl = site + QStringLiteral("order.html");
+    c.DLUrl1 = site + QStringLiteral("download/tidyledger24.zip");
+    c.DLUrl2 = QStringLiteral("http://mirror.tidyledger.example/tidyledger24.zip");
+    c.DLUrl3.clear();
+    c.DLUrl4.clear();
+    c.ScreenUrl = site + QStringLiteral("images/main.png");
+    c.IconUrl = site + QStringLiteral("images/icon.png");
+    c.PADUrl = site + QStringLiteral("pad/tidyledger.xml");
+    c.Keywords = QStringLiteral("ledger, accounts, home finance, budget");
+    c.SysReq = QStringLiteral("8 MB of memory\n4 MB of disk space");
+    c.Limitations = QStringLiteral("30 days; printing disabled");
+    c.RevNotes = QStringLiteral("A sample file comes with the program.");
+    DM1->SaveProgram(c.ProgramName);
+
+    TfrmConfig config;
+    config.show();
+    config.setProgramNameText(c.ProgramName);
+    config.cboProgramNameChange();
+    QCoreApplication::processEvents(); // the layouts settle
+    return save(&config, file);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -254,6 +294,7 @@ int main(int argc, char *argv[])
                 help->close();
                 ok = saveSiteSelector(out + QStringLiteral("/site-selector.png")) && ok;
                 frmSites->hide();
+                ok = saveConfigWindow(out + QStringLiteral("/config-window.png")) && ok;
                 addSampleData();
                 frmData->show();
                 frmData->cboProgramName->setEditText(AppConfig->ProgramName);

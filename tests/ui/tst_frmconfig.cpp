@@ -1,0 +1,752 @@
+#include "application.h"
+#include "config.h"
+#include "datafixture.h"
+#include "dateedit.h"
+#include "dm.h"
+#include "fconfig.h"
+#include "helpwindow.h"
+#include "inifile.h"
+#include "language.h"
+#include "scratchdir.h"
+#include "scripteddialogs.h"
+#include "translatemsg.h"
+
+#include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBrowser>
+#include <QWindow>
+#include <memory>
+
+namespace {
+
+const QString kPrograms = QStringLiteral("Programs.DAT");
+
+QString shippedFile(const QString &name)
+{
+    return qEnvironmentVariable("QS_APP_DIR") + u'/' + name;
+}
+
+// A program record whose every text names its field and the program's tag
+// ("Version A"), with a size of `size` bytes.
+void setRecord(TConfig &c, const QString &name, const QString &tag, const QString &size)
+{
+    c.ProgramName = name;
+    QString TConfig::*const texts[] = {
+        &TConfig::Version, &TConfig::ProgUrl, &TConfig::PurchaseUrl, &TConfig::Keywords, &TConfig::Price,
+        &TConfig::License, &TConfig::OS, &TConfig::TrialPeriod, &TConfig::ScreenUrl, &TConfig::IconUrl,
+        &TConfig::DLUrl1, &TConfig::DLUrl2, &TConfig::DLUrl3, &TConfig::DLUrl4, &TConfig::PADUrl,
+        &TConfig::SysReq, &TConfig::Limitations, &TConfig::RevNotes, &TConfig::Desc45, &TConfig::Desc80,
+        &TConfig::Desc250, &TConfig::Desc450, &TConfig::Desc800, &TConfig::Install};
+    int i = 0;
+    for (QString TConfig::*field : texts)
+        c.*field = QStringLiteral("Field%1 %2").arg(i++).arg(tag);
+    c.FileSize = size;
+    c.FileDate = QDate(2001, 7, 4);
+    c.ExpireDate = QDate(2001, 8, 3);
+}
+
+QString column(const QString &program, const QString &field)
+{
+    return sqlValue(kPrograms, QStringLiteral("SELECT \"%1\" FROM Programs WHERE ProgramName = '%2'")
+                                   .arg(field, program));
+}
+
+QStringList programNames()
+{
+    return sqlColumn(kPrograms, QStringLiteral("SELECT ProgramName FROM Programs ORDER BY ProgramName"));
+}
+
+QStringList items(const QComboBox *combo)
+{
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i)
+        out << combo->itemText(i);
+    return out;
+}
+
+// What a field shows.
+QString shown(const QWidget *w)
+{
+    if (auto *date = qobject_cast<const TDateEdit *>(w))
+        return date->isBlank() ? QString() : date->date().toString(Qt::ISODate);
+    if (auto *edit = qobject_cast<const QLineEdit *>(w))
+        return edit->text();
+    if (auto *combo = qobject_cast<const QComboBox *>(w))
+        return combo->currentText();
+    if (auto *memo = qobject_cast<const QPlainTextEdit *>(w))
+        return memo->toPlainText();
+    return {};
+}
+
+// The named widget of the window, the focus proxy of a drop-down or date
+// picker mapped to it.
+QString focusName(QWidget *window)
+{
+    for (QWidget *w = QApplication::focusWidget(); w && w != window; w = w->parentWidget()) {
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(u"qt_"))
+            return w->objectName();
+    }
+    return {};
+}
+
+} // namespace
+
+class TstFrmConfig : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void windowAsOpened();
+    void choosingAProgramShowsItAndAsksNothing();
+    void changedProgramFieldAsksOnClosing_data();
+    void changedProgramFieldAsksOnClosing();
+    void switchingWithPendingEdits_data();
+    void switchingWithPendingEdits();
+    void newProgramThenSwitchingStoresIntoTheNewRecord();
+    void editsRightAfterOpeningNeverOverwriteTheCurrentProgram();
+    void typedNameThatNamesNoProgramEmptiesTheFields();
+    void saveProgramWithAnEmptyName();
+    void deleteKeepsTheFieldsAndSaveAppendsAgain();
+    void blankDatesStayBlankUntilPicked();
+    void companyDetails();
+    void browseTakesSizeAndDate_data();
+    void browseTakesSizeAndDate();
+    void browseFailures();
+    void dataStoreErrorsStopTheStep();
+    void tabOrder_data();
+    void tabOrder();
+    void translated();
+    void helpTopic();
+
+private:
+    void open();
+    void closeWindow();
+    // The user brings the field's page up and puts the cursor into it.
+    void focus(QWidget *field);
+    void type(QWidget *field, const QString &text);
+    // The user picks a name from the program drop-down's list.
+    void pick(const QString &name);
+    QStringList questions() const;
+
+    std::unique_ptr<TDataFixture> m_data;
+    std::unique_ptr<TDM1> m_dm;
+    std::unique_ptr<TfrmConfig> m_form;
+};
+
+void TstFrmConfig::init()
+{
+    QLocale::setDefault(QLocale::c());
+    m_data = std::make_unique<TDataFixture>();
+    TConfig &c = m_data->config;
+    c.Load();
+    m_dm = std::make_unique<TDM1>();
+    setRecord(c, u"Alpha"_qs, u"A"_qs, u"1536"_qs);
+    m_dm->SaveProgram(c.ProgramName);
+    setRecord(c, u"Beta"_qs, u"B"_qs, u"4096"_qs);
+    m_dm->SaveProgram(c.ProgramName);
+    // Alpha is the current program, as after a start.
+    m_dm->LoadProgram(u"Alpha"_qs);
+    c.Company = u"Quorvane Software"_qs;
+    c.Postal = u"12345"_qs;
+}
+
+void TstFrmConfig::cleanup()
+{
+    m_form.reset();
+    m_dm.reset();
+    m_data.reset();
+    setMessageLookup({});
+    QLocale::setDefault(QLocale::c());
+}
+
+void TstFrmConfig::open()
+{
+    m_form = std::make_unique<TfrmConfig>();
+    m_form->show();
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+}
+
+void TstFrmConfig::closeWindow()
+{
+    m_form->close();
+    QVERIFY(!m_form->isVisible());
+}
+
+void TstFrmConfig::focus(QWidget *field)
+{
+    for (QWidget *page : {m_form->tabCompany, m_form->tabProgram, m_form->tabDesc}) {
+        if (!page->isAncestorOf(field))
+            continue;
+        QTabBar *bar = m_form->PageControl1->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(m_form->PageControl1->indexOf(page)).center());
+        QCOMPARE(m_form->PageControl1->currentWidget(), page);
+    }
+    field->setFocus(Qt::MouseFocusReason);
+    QTRY_COMPARE(focusName(m_form.get()), field->objectName());
+}
+
+void TstFrmConfig::type(QWidget *field, const QString &text)
+{
+    focus(field);
+    if (qobject_cast<QPlainTextEdit *>(field))
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+    else
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QTest::keyClicks(QApplication::focusWidget(), text);
+}
+
+void TstFrmConfig::pick(const QString &name)
+{
+    QComboBox *combo = m_form->cboProgramName;
+    const int index = combo->findText(name);
+    QVERIFY(index >= 0);
+    combo->showPopup();
+    QAbstractItemView *view = combo->view();
+    QTRY_VERIFY(view->isVisible());
+    const QRect cell = view->visualRect(view->model()->index(index, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QTRY_VERIFY(!view->isVisible());
+}
+
+QStringList TstFrmConfig::questions() const
+{
+    QStringList out;
+    for (const TScriptedDialogs::Call &call : m_data->dialogs.calls)
+        out << call.kind + u':' + call.text;
+    return out;
+}
+
+void TstFrmConfig::windowAsOpened()
+{
+    m_data->config.SiteEffects = true;
+    open();
+    TfrmConfig &f = *m_form;
+    QCOMPARE(f.objectName(), u"frmConfig"_qs);
+    QCOMPARE(f.windowTitle(), u"Configuration"_qs);
+    QCOMPARE(f.size(), QSize(657, 562));
+    QCOMPARE(f.PageControl1->currentWidget(), f.tabProgram);
+    QStringList tabs;
+    for (int i = 0; i < f.PageControl1->count(); ++i) {
+        if (f.PageControl1->isTabVisible(i))
+            tabs << f.PageControl1->tabText(i);
+    }
+    QCOMPARE(tabs, (QStringList{u"Company Details"_qs, u"Program Details"_qs, u"Program Descriptions"_qs}));
+    QCOMPARE(f.PageControl1->indexOf(f.tabOptions), 3);
+
+    // Company fields filled, program fields empty, dates blank.
+    QCOMPARE(f.edtCompany->text(), u"Quorvane Software"_qs);
+    QCOMPARE(f.edtPostal->text(), u"12345"_qs);
+    QCOMPARE(items(f.cboProgramName), (QStringList{u"Alpha"_qs, u"Beta"_qs}));
+    for (QWidget *w : {static_cast<QWidget *>(f.cboProgramName), static_cast<QWidget *>(f.edtVersion),
+                       static_cast<QWidget *>(f.cboLicense), static_cast<QWidget *>(f.edtFileSizeK),
+                       static_cast<QWidget *>(f.dteFile), static_cast<QWidget *>(f.dteExpire),
+                       static_cast<QWidget *>(f.memDesc800)})
+        QVERIFY2(shown(w).isEmpty(), qPrintable(w->objectName()));
+    QCOMPARE(f.dteFile->text().trimmed(), QString());
+    QVERIFY(f.dteFile->calendarPopup());
+    QVERIFY(!f.edtFileSizeK->isEnabled());
+    QVERIFY(f.chkSiteEffects->isChecked());
+
+    // The three lists, editable and without completion.
+    QCOMPARE(items(f.cboLicense), (QStringList{u"Time-limited trial"_qs, u"Feature-limited demo"_qs,
+                                              u"Freeware"_qs, u"Nagware"_qs, u"Adware"_qs}));
+    QCOMPARE(items(f.cboOS).size(), 8);
+    QCOMPARE(items(f.cboOS).at(5), u"MacIntosh"_qs);
+    QCOMPARE(items(f.cboInstall), (QStringList{u"None"_qs, u"Install"_qs, u"Install and Uninstall"_qs}));
+    for (QComboBox *c : {f.cboProgramName, f.cboLicense, f.cboOS, f.cboInstall})
+        QVERIFY(c->isEditable() && !c->completer());
+
+    // The menu.
+    QStringList file;
+    for (QAction *a : f.File1->actions())
+        file << (a->isSeparator() ? u"-"_qs : a->text());
+    QCOMPARE(file, (QStringList{u"Save &company"_qs, u"&Save program"_qs, u"Save &all"_qs, u"-"_qs,
+                                u"Import &PAD"_qs, u"-"_qs, u"E&xit"_qs}));
+    QCOMPARE(f.NewProgram1->shortcut(), QKeySequence(u"Ctrl+N"_qs));
+    QStringList bar;
+    for (QAction *a : f.MainMenu1->actions())
+        bar << (a->isSeparator() ? u"-"_qs : a->text());
+    QCOMPARE(bar, (QStringList{u"&File"_qs, u"&Program"_qs, u"-"_qs, u"&Help"_qs}));
+
+    // Untouched, closing asks nothing and writes the switch back.
+    f.chkSiteEffects->setChecked(false);
+    closeWindow();
+    QCOMPARE(questions(), QStringList());
+    QVERIFY(!m_data->config.SiteEffects);
+    QCOMPARE(column(u"Alpha"_qs, u"Version"_qs), u"Field0 A"_qs);
+}
+
+void TstFrmConfig::choosingAProgramShowsItAndAsksNothing()
+{
+    open();
+    pick(u"Beta"_qs);
+    TfrmConfig &f = *m_form;
+    QCOMPARE(f.cboProgramName->currentText(), u"Beta"_qs);
+    QCOMPARE(f.edtVersion->text(), u"Field0 B"_qs);
+    QCOMPARE(f.cboInstall->currentText(), u"Field23 B"_qs);
+    QCOMPARE(f.edtFileSize->text(), u"4096"_qs);
+    QCOMPARE(f.edtFileSizeK->text(), u"4"_qs);
+    QCOMPARE(f.dteFile->date(), QDate(2001, 7, 4));
+    QCOMPARE(f.dteExpire->date(), QDate(2001, 8, 3));
+    QCOMPARE(m_data->config.ProgramName, u"Beta"_qs);
+    QCOMPARE(m_dm->statusProgram(), u"Beta"_qs);
+    // The list moves with the program: Up picks the one before.
+    focus(f.cboProgramName);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QCOMPARE(f.edtVersion->text(), u"Field0 A"_qs);
+    closeWindow();
+    QCOMPARE(questions(), QStringList());
+}
+
+void TstFrmConfig::changedProgramFieldAsksOnClosing_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("column"); // in Programs; empty for the KB field
+    const std::pair<const char *, const char *> fields[] = {
+        {"edtVersion", "Version"}, {"edtFileSize", "FileSize"}, {"edtFileSizeK", ""},
+        {"edtPrice", "Price"}, {"cboLicense", "License"}, {"dteFile", "VersionDate"},
+        {"cboInstall", "Install"}, {"edtTrialPeriod", "TrialPeriod"}, {"dteExpire", "ExpireDate"},
+        {"cboOS", "OS"}, {"edtProgUrl", "ProgramUrl"}, {"edtPurchaseUrl", "PurchaseUrl"},
+        {"edtDLUrl1", "Dl1"}, {"edtDLUrl2", "Dl2"}, {"edtDLUrl3", "Dl3"}, {"edtDLUrl4", "Dl4"},
+        {"edtScreenUrl", "ScreenShotUrl"}, {"edtIconUrl", "IconUrl"}, {"edtPADUrl", "PadUrl"},
+        {"edtKeywords", "Keywords"}, {"memSysReq", "SystemReq"}, {"memLimitations", "Limitations"},
+        {"memRevNotes", "ReviewerNotes"}, {"edtDesc45", "Desc45"}, {"edtDesc80", "Desc80"},
+        {"memDesc250", "Desc250"}, {"memDesc450", "Desc450"}, {"memDesc800", "Desc800"},
+    };
+    for (const auto &[field, col] : fields)
+        QTest::newRow(field) << QString::fromLatin1(field) << QString::fromLatin1(col);
+}
+
+void TstFrmConfig::changedProgramFieldAsksOnClosing()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, column);
+    open();
+    pick(u"Alpha"_qs);
+    auto *w = m_form->findChild<QWidget *>(field);
+    QVERIFY(w);
+    const QString before = shown(w);
+    if (w == m_form->edtFileSizeK) {
+        m_form->edtFileSizeK->setText(u"7"_qs); // only the window writes it
+    } else if (qobject_cast<TDateEdit *>(w)) {
+        focus(w);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    } else {
+        type(w, u"x"_qs);
+    }
+    const QString after = shown(w);
+    QVERIFY(after != before);
+
+    m_data->dialogs.questionAnswers << true;
+    closeWindow();
+    QCOMPARE(questions(), QStringList{u"question:Program data has changed, save now?"_qs});
+    if (column.isEmpty())
+        QCOMPARE(m_data->config.FileSizeK, after);
+    else
+        QCOMPARE(::column(u"Alpha"_qs, column), after);
+    QCOMPARE(::column(u"Beta"_qs, u"Version"_qs), u"Field0 B"_qs);
+}
+
+void TstFrmConfig::switchingWithPendingEdits_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes stores the edits") << true;
+    QTest::newRow("No drops them") << false;
+}
+
+void TstFrmConfig::switchingWithPendingEdits()
+{
+    QFETCH(bool, yes);
+    open();
+    pick(u"Alpha"_qs);
+    type(m_form->edtVersion, u"!"_qs);
+    type(m_form->memDesc250, QString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), u"more"_qs);
+    m_data->dialogs.questionAnswers << yes;
+    pick(u"Beta"_qs);
+    QCOMPARE(questions(), QStringList{u"question:Program data has changed, save now?"_qs});
+    QCOMPARE(column(u"Alpha"_qs, u"Version"_qs), yes ? u"Field0 A!"_qs : u"Field0 A"_qs);
+    QCOMPARE(column(u"Alpha"_qs, u"Desc250"_qs), yes ? u"Field20 A\r\nmore"_qs : u"Field20 A"_qs);
+    QCOMPARE(column(u"Beta"_qs, u"Version"_qs), u"Field0 B"_qs);
+    QCOMPARE(m_form->edtVersion->text(), u"Field0 B"_qs);
+    QCOMPARE(m_form->cboProgramName->currentText(), u"Beta"_qs);
+    closeWindow();
+    QCOMPARE(questions().size(), 1);
+}
+
+void TstFrmConfig::newProgramThenSwitchingStoresIntoTheNewRecord()
+{
+    open();
+    pick(u"Alpha"_qs);
+    type(m_form->edtVersion, u"1"_qs);
+    // Ctrl+N; the edits of Alpha are offered for saving before the fields are cleared.
+    m_data->dialogs.inputAnswers << std::optional<QString>(u"Gamma"_qs);
+    m_data->dialogs.questionAnswers << true;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(questions(), (QStringList{u"inputText:Enter new program name:|"_qs,
+                                       u"question:Program data has changed, save now?"_qs}));
+    QCOMPARE(m_data->dialogs.calls.first().title, u"Add program"_qs);
+    QCOMPARE(column(u"Alpha"_qs, u"Version"_qs), u"Field0 A1"_qs);
+    QCOMPARE(programNames(), (QStringList{u"Alpha"_qs, u"Beta"_qs, u"Gamma"_qs}));
+    QCOMPARE(m_form->cboProgramName->currentText(), u"Gamma"_qs);
+    QCOMPARE(items(m_form->cboProgramName), (QStringList{u"Alpha"_qs, u"Beta"_qs, u"Gamma"_qs}));
+    QCOMPARE(m_form->edtVersion->text(), QString());
+    QCOMPARE(m_form->edtFileSizeK->text(), QString());
+    QCOMPARE(m_form->dteFile->date(), QDate::currentDate());
+    QCOMPARE(m_form->dteExpire->date(), QDate::currentDate());
+    QVERIFY(m_form->ProgramChanged);
+
+    // AppConfig still names Alpha; the new program's fields go to Gamma.
+    type(m_form->edtVersion, u"2.0"_qs);
+    m_data->dialogs.questionAnswers << true;
+    pick(u"Beta"_qs);
+    QCOMPARE(column(u"Gamma"_qs, u"Version"_qs), u"2.0"_qs);
+    QCOMPARE(column(u"Gamma"_qs, u"VersionDate"_qs), QDate::currentDate().toString(Qt::ISODate));
+    QCOMPARE(column(u"Alpha"_qs, u"Version"_qs), u"Field0 A1"_qs);
+    QCOMPARE(m_form->edtVersion->text(), u"Field0 B"_qs);
+
+    // A cancelled or empty name adds nothing.
+    m_data->dialogs.inputAnswers << std::nullopt << std::optional<QString>(QString());
+    m_form->NewProgram1->trigger();
+    m_form->NewProgram1->trigger();
+    QCOMPARE(programNames().size(), 3);
+    QCOMPARE(m_form->edtVersion->text(), u"Field0 B"_qs);
+}
+
+void TstFrmConfig::editsRightAfterOpeningNeverOverwriteTheCurrentProgram()
+{
+    open();
+    QCOMPARE(m_data->config.ProgramName, u"Alpha"_qs);
+    type(m_form->edtVersion, u"9"_qs);
+    m_data->dialogs.questionAnswers << true;
+    pick(u"Beta"_qs);
+    // The fields belonged to no program: they go under the empty name they
+    // showed, never over Alpha.
+    QCOMPARE(column(u"Alpha"_qs, u"Version"_qs), u"Field0 A"_qs);
+    QCOMPARE(column(u"Alpha"_qs, u"FileSize"_qs), u"1536"_qs);
+    QCOMPARE(column(QString(), u"Version"_qs), u"9"_qs);
+    QCOMPARE(m_form->edtVersion->text(), u"Field0 B"_qs);
+}
+
+void TstFrmConfig::typedNameThatNamesNoProgramEmptiesTheFields()
+{
+    open();
+    pick(u"Alpha"_qs);
+    type(m_form->cboProgramName, u"x"_qs);
+    QCOMPARE(m_form->cboProgramName->currentText(), QString());
+    QCOMPARE(m_form->edtVersion->text(), QString());
+    QCOMPARE(m_form->edtFileSizeK->text(), QString());
+    QVERIFY(m_form->dteFile->isBlank());
+    QCOMPARE(m_data->config.ProgramName, QString());
+    QCOMPARE(m_dm->statusProgram(), u"Alphax"_qs);
+    // A name pasted whole names a program and loads it.
+    QGuiApplication::clipboard()->setText(u"Beta"_qs);
+    QTest::keySequence(QApplication::focusWidget(), QKeySequence::Paste);
+    QCOMPARE(m_form->cboProgramName->currentText(), u"Beta"_qs);
+    QCOMPARE(m_form->edtVersion->text(), u"Field0 B"_qs);
+    closeWindow();
+    QCOMPARE(questions(), QStringList());
+    QCOMPARE(programNames(), (QStringList{u"Alpha"_qs, u"Beta"_qs}));
+}
+
+void TstFrmConfig::saveProgramWithAnEmptyName()
+{
+    open();
+    type(m_form->edtVersion, u"3"_qs);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // presses no button
+    m_form->Saveprogram1->trigger();
+    QCOMPARE(programNames(), (QStringList{QString(), u"Alpha"_qs, u"Beta"_qs}));
+    QCOMPARE(column(QString(), u"Version"_qs), u"3"_qs);
+    QCOMPARE(column(u"Alpha"_qs, u"Version"_qs), u"Field0 A"_qs);
+    closeWindow();
+    QCOMPARE(questions(), QStringList());
+}
+
+void TstFrmConfig::deleteKeepsTheFieldsAndSaveAppendsAgain()
+{
+    open();
+    pick(u"Alpha"_qs);
+    m_form->DeleteProgram1->trigger();
+    QCOMPARE(programNames(), QStringList{u"Beta"_qs});
+    QCOMPARE(items(m_form->cboProgramName), QStringList{u"Beta"_qs});
+    QCOMPARE(m_form->cboProgramName->currentText(), u"Alpha"_qs);
+    QCOMPARE(m_form->edtVersion->text(), u"Field0 A"_qs);
+    QCOMPARE(questions(), QStringList());
+
+    m_form->Saveprogram1->trigger();
+    QCOMPARE(programNames(), (QStringList{u"Alpha"_qs, u"Beta"_qs}));
+    QCOMPARE(column(u"Alpha"_qs, u"Version"_qs), u"Field0 A"_qs);
+    QCOMPARE(column(u"Alpha"_qs, u"ExpireDate"_qs), u"2001-08-03"_qs);
+}
+
+void TstFrmConfig::blankDatesStayBlankUntilPicked()
+{
+    sqlExec(kPrograms, u"UPDATE Programs SET VersionDate = NULL, ExpireDate = NULL WHERE ProgramName = 'Beta'"_qs);
+    open();
+    pick(u"Beta"_qs);
+    QVERIFY(m_form->dteFile->isBlank() && m_form->dteExpire->isBlank());
+    QCOMPARE(m_form->dteFile->text().trimmed(), QString());
+    QVERIFY(!m_form->ProgramChanged);
+    type(m_form->edtPrice, u"0"_qs);
+    m_form->Saveprogram1->trigger();
+    QVERIFY(sqlValue(kPrograms, u"SELECT VersionDate IS NULL AND ExpireDate IS NULL FROM Programs WHERE ProgramName = 'Beta'"_qs) == u"1"_qs);
+
+    // Picking a day from the calendar sets it and marks the program changed.
+    focus(m_form->dteExpire);
+    QCalendarWidget *calendar = m_form->dteExpire->calendarWidget();
+    QWidget *picker = m_form->dteExpire;
+    const QPoint arrow(picker->width() - 6, picker->height() / 2);
+    QVERIFY(!picker->childAt(arrow)); // the picker draws its drop-down button itself
+    // Opened on today; closed without a pick it stays blank.
+    QTest::mouseClick(picker, Qt::LeftButton, {}, arrow);
+    QTRY_VERIFY(calendar->isVisible());
+    QCOMPARE(calendar->selectedDate(), QDate::currentDate());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!calendar->isVisible());
+    QVERIFY(m_form->dteExpire->isBlank());
+    QVERIFY(!m_form->ProgramChanged);
+
+    QTest::mouseClick(picker, Qt::LeftButton, {}, arrow);
+    QTRY_VERIFY(calendar->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!calendar->isVisible());
+    QCOMPARE(m_form->dteExpire->date(), QDate::currentDate());
+    QVERIFY(m_form->ProgramChanged);
+    QVERIFY(m_form->dteFile->isBlank());
+}
+
+void TstFrmConfig::companyDetails()
+{
+    open();
+    type(m_form->edtCity, u"Springfield"_qs);
+    m_form->Savecompany1->trigger();
+    QCOMPARE(m_data->config.City, u"Springfield"_qs);
+    QVERIFY(!m_form->CompanyChanged);
+
+    // Closing asks about the company first, then the program.
+    type(m_form->edtCompany, u" Ltd"_qs);
+    pick(u"Alpha"_qs);
+    type(m_form->edtPrice, u"0"_qs);
+    m_data->dialogs.questionAnswers << true << false;
+    closeWindow();
+    QCOMPARE(questions(), (QStringList{u"question:Company data has changed, save now?"_qs,
+                                       u"question:Program data has changed, save now?"_qs}));
+    QCOMPARE(m_data->config.Company, u"Quorvane Software Ltd"_qs);
+    QCOMPARE(column(u"Alpha"_qs, u"Price"_qs), u"Field4 A"_qs);
+}
+
+void TstFrmConfig::browseTakesSizeAndDate_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("kb");
+    QTest::newRow("empty") << 0 << "0";
+    QTest::newRow("1023") << 1023 << "0";
+    QTest::newRow("1024") << 1024 << "1";
+    QTest::newRow("1536") << 1536 << "1";
+    QTest::newRow("2047") << 2047 << "1";
+}
+
+void TstFrmConfig::browseTakesSizeAndDate()
+{
+    QFETCH(int, size);
+    QFETCH(QString, kb);
+    QVERIFY(QDir().mkdir(m_data->dir.file(u"dist"_qs)));
+    const QString archive = m_data->dir.file(u"dist/setup.zip"_qs);
+    m_data->dir.write(u"dist/setup.zip"_qs, QByteArray(size, 'z'));
+    {
+        QFile f(archive);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime(QDate(2002, 3, 14), QTime(12, 0)), QFileDevice::FileModificationTime));
+    }
+    m_data->config.LastArcPath = u"/start/here/"_qs;
+    open();
+    pick(u"Alpha"_qs);
+    m_data->dialogs.fileAnswers << archive;
+    QTest::mouseClick(m_form->btnBrowseFile, Qt::LeftButton);
+    QCOMPARE(m_data->dialogs.texts(u"openFile"_qs),
+             QStringList{u"|/start/here/|Zip Files|*.Zip|Executable Files|*.Exe|All Files|*.*"_qs});
+    QCOMPARE(m_form->edtFileSize->text(), QString::number(size));
+    QCOMPARE(m_form->edtFileSizeK->text(), kb);
+    QCOMPARE(m_form->dteFile->date(), QDate(2002, 3, 14));
+    QCOMPARE(m_data->config.LastArcPath, m_data->dir.file(u"dist/"_qs));
+    QVERIFY(m_form->ProgramChanged);
+    QCOMPARE(column(u"Alpha"_qs, u"FileSize"_qs), u"1536"_qs); // nothing saved yet
+}
+
+void TstFrmConfig::browseFailures()
+{
+    m_data->config.LastArcPath = u"/start/"_qs;
+    open();
+    pick(u"Alpha"_qs);
+    const QString missing = m_data->dir.file(u"gone.zip"_qs);
+    // Cancelled, a file that does not exist, a folder that cannot be read as a file.
+    m_data->dialogs.fileAnswers << QString() << missing << m_data->dir.path();
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(m_form->btnBrowseFile, Qt::LeftButton);
+    const QList<TScriptedDialogs::Call> &calls = m_data->dialogs.calls;
+    QCOMPARE(calls.size(), 5);
+    QCOMPARE(calls[2].text, missing + u" does not exist."_qs);
+    QCOMPARE(calls[2].icon, TDialogs::Icon::None);
+    QCOMPARE(calls[4].kind, u"message"_qs);
+    QVERIFY2(calls[4].text.contains(m_data->dir.path()), qPrintable(calls[4].text));
+    QCOMPARE(calls[4].icon, TDialogs::Icon::Critical);
+    QCOMPARE(m_form->edtFileSize->text(), u"1536"_qs);
+    QCOMPARE(m_form->dteFile->date(), QDate(2001, 7, 4));
+    QVERIFY(!m_form->ProgramChanged);
+    QCOMPARE(m_data->config.LastArcPath, m_data->dir.path().section(u'/', 0, -2) + u'/');
+}
+
+void TstFrmConfig::dataStoreErrorsStopTheStep()
+{
+    open();
+    pick(u"Alpha"_qs);
+    // Adding a name that exists fails: fields and list stay.
+    m_data->dialogs.inputAnswers << std::optional<QString>(u"Beta"_qs);
+    m_form->NewProgram1->trigger();
+    QCOMPARE(m_data->dialogs.calls.last().icon, TDialogs::Icon::Critical);
+    QCOMPARE(items(m_form->cboProgramName), (QStringList{u"Alpha"_qs, u"Beta"_qs}));
+    QCOMPARE(m_form->cboProgramName->currentText(), u"Alpha"_qs);
+    QCOMPARE(m_form->edtVersion->text(), u"Field0 A"_qs);
+
+    // With the table gone, switching stops and the window still shows
+    // Alpha with its edits, which closing offers to save again.
+    type(m_form->edtVersion, u"!"_qs);
+    sqlExec(kPrograms, u"DROP TABLE Programs"_qs);
+    m_data->dialogs.calls.clear();
+    m_data->dialogs.questionAnswers << true;
+    pick(u"Beta"_qs);
+    QCOMPARE(m_data->dialogs.calls.size(), 2);
+    QCOMPARE(m_data->dialogs.calls[1].icon, TDialogs::Icon::Critical);
+    QCOMPARE(m_form->cboProgramName->currentText(), u"Alpha"_qs);
+    QCOMPARE(m_form->edtVersion->text(), u"Field0 A!"_qs);
+    QVERIFY(m_form->ProgramChanged);
+    m_data->dialogs.calls.clear();
+    m_data->dialogs.questionAnswers << true;
+    closeWindow();
+    QCOMPARE(questions().first(), u"question:Program data has changed, save now?"_qs);
+    QCOMPARE(m_data->dialogs.calls.last().icon, TDialogs::Icon::Critical);
+    QCOMPARE(m_data->config.Version, u"Field0 A!"_qs);
+}
+
+void TstFrmConfig::tabOrder_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("company") << "edtCompany"
+                             << QStringList{u"edtEMail"_qs, u"edtWebSite"_qs, u"edtContact"_qs,
+                                            u"edtContactEMail"_qs, u"edtTelNo"_qs, u"edtAddr1"_qs,
+                                            u"edtAddr2"_qs, u"edtCity"_qs, u"edtPostal"_qs,
+                                            u"edtState"_qs, u"edtCountry"_qs};
+    QTest::newRow("program")
+        << "cboProgramName"
+        << QStringList{u"edtVersion"_qs, u"edtFileSize"_qs, u"btnBrowseFile"_qs, u"edtPrice"_qs,
+                       u"cboLicense"_qs, u"dteFile"_qs, u"cboInstall"_qs, u"edtTrialPeriod"_qs,
+                       u"dteExpire"_qs, u"cboOS"_qs, u"edtProgUrl"_qs, u"edtPurchaseUrl"_qs,
+                       u"edtScreenUrl"_qs, u"edtIconUrl"_qs, u"edtDLUrl1"_qs, u"edtDLUrl2"_qs,
+                       u"edtDLUrl3"_qs, u"edtDLUrl4"_qs, u"edtKeywords"_qs, u"memSysReq"_qs,
+                       u"memLimitations"_qs, u"memRevNotes"_qs, u"edtPADUrl"_qs};
+    QTest::newRow("descriptions")
+        << "edtDesc45" << QStringList{u"edtDesc80"_qs, u"memDesc250"_qs, u"memDesc450"_qs, u"memDesc800"_qs};
+}
+
+void TstFrmConfig::tabOrder()
+{
+    QFETCH(QString, first);
+    QFETCH(QStringList, order);
+    open();
+    focus(m_form->findChild<QWidget *>(first));
+    QStringList reached;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << focusName(m_form.get());
+    }
+    QCOMPARE(reached, order);
+}
+
+void TstFrmConfig::translated()
+{
+    QVERIFY(QFile::copy(shippedFile(u"Deutsch.lng"_qs), m_data->dir.file(u"Deutsch.lng"_qs)));
+    const TIniFile german(m_data->dir.file(u"Deutsch.lng"_qs));
+    auto text = [&german](const QString &path) {
+        return german.readString(u"Translations"_qs, u"frmConfig."_qs + path, {});
+    };
+    TLanguage messages(qApp);
+    messages.LanguageFile = m_data->dir.file(u"Deutsch.lng"_qs);
+    setMessageLookup([&messages](const QString &t) { return messages.Msg(t); });
+    m_data->config.Language = u"Deutsch"_qs;
+    open();
+    TfrmConfig &f = *m_form;
+    QCOMPARE(f.windowTitle(), text(u"Caption"_qs));
+    QCOMPARE(f.PageControl1->tabText(1), text(u"tabProgram.Caption"_qs));
+    QCOMPARE(f.findChild<QLabel *>(u"Label11"_qs)->text(), text(u"Label11.Caption"_qs));
+    QCOMPARE(f.findChild<QLabel *>(u"dteTrialEndDate"_qs)->text(), text(u"dteTrialEndDate.Caption"_qs));
+    QCOMPARE(f.File1->title(), text(u"File1.Caption"_qs));
+    QCOMPARE(f.NewProgram1->text(), text(u"NewProgram1.Caption"_qs));
+    QCOMPARE(f.chkSiteEffects->text(), text(u"chkSiteEffects.Caption"_qs));
+    QCOMPARE(items(f.cboLicense), text(u"cboLicense.Items"_qs).split(u';'));
+    QCOMPARE(items(f.cboOS), text(u"cboOS.Items"_qs).split(u';'));
+    QCOMPARE(items(f.cboInstall), text(u"cboInstall.Items"_qs).split(u';'));
+    QCOMPARE(f.cboLicense->currentText(), QString());
+    QVERIFY(!f.ProgramChanged && !f.CompanyChanged);
+
+    // A translated item is stored as shown.
+    pick(u"Alpha"_qs);
+    focus(f.cboInstall);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(f.cboInstall->currentText(), items(f.cboInstall).first());
+    type(f.edtCity, u"x"_qs);
+    m_data->dialogs.questionAnswers << false << true;
+    closeWindow();
+    QCOMPARE(questions(), (QStringList{u"question:"_qs + TranslateMsg(u"Company data has changed, save now?"_qs),
+                                       u"question:"_qs + TranslateMsg(u"Program data has changed, save now?"_qs)}));
+    QVERIFY(!questions().first().contains(u"Company data"_qs));
+    QCOMPARE(column(u"Alpha"_qs, u"Install"_qs), items(f.cboInstall).first());
+}
+
+void TstFrmConfig::helpTopic()
+{
+    m_form = std::make_unique<TfrmConfig>();
+    m_form->setWindowModality(Qt::ApplicationModal);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    focus(m_form->edtVersion);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    THelpWindow *help = HelpWindow();
+    QVERIFY(help->isVisible());
+    QVERIFY(help->browser()->source().toString().endsWith(u"configuration.html"_qs));
+    // The modal configuration window does not block its help.
+    auto *pages = help->findChild<QTabWidget *>();
+    QCOMPARE(pages->currentIndex(), 0);
+    QTabBar *bar = pages->tabBar();
+    // Through the window system, where a modal window blocks the others.
+    QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {}, bar->mapTo(help, bar->tabRect(1).center()));
+    QCOMPARE(pages->currentIndex(), 1);
+    help->close();
+}
+
+int main(int argc, char *argv[])
+{
+    TApplication app(argc, argv);
+    TstFrmConfig test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_frmconfig.moc"
