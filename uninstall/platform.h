@@ -38,12 +38,13 @@ public:
     /// Shows a message box without owner window and icon; true when the answer is Yes.
     virtual bool messageBox(const std::string &text, const std::string &caption, TButtons buttons) = 0;
     /// Deletes a folder with all its contents, or a file, permanently. Links (and
-    /// junctions) are removed as links, never followed. True when nothing of path is left.
+    /// junctions) are removed as links, never followed; what leads elsewhere in a way
+    /// that cannot be removed as a link stays. True when nothing of path is left.
     virtual bool shellDelete(const std::string &path) = 0;
     /// True when deleting path would remove a file-system root, the home, the temporary or
     /// another of the system's own folders, in whatever spelling or through whatever link.
     virtual bool isProtectedFolder(const std::string &path) = 0;
-    /// True when path itself is a link, junction or other reparse point.
+    /// True when path itself is a link or junction, or otherwise leads elsewhere.
     virtual bool isLink(const std::string &path) = 0;
     /// Starts the program file at path, without arguments and without waiting; false if it
     /// could not start.
@@ -54,7 +55,7 @@ public:
     virtual std::string makePrivateFolder(const std::string &parent, const std::string &prefix) = 0;
     /// Copies a file, replacing the target; false on failure.
     virtual bool copyFile(const std::string &from, const std::string &to) = 0;
-    /// Deletes a file; false on failure.
+    /// Deletes a file, or a link as a link; false on failure.
     virtual bool deleteFile(const std::string &path) = 0;
     /// True when path names an existing file that is not a folder; a link counts as a file.
     virtual bool fileExists(const std::string &path) = 0;

@@ -141,7 +141,7 @@ bool IsFullPath(const std::string &path)
 bool IsRootPath(const std::string &path)
 {
     const std::size_t root = RootLength(path);
-    // A share's root is its first part, the share's name, and the server's.
+    // "\\server\share\" is a root: its first two parts name the server and the share.
     const std::size_t rootParts = root == 2 || (root == 8 && path.size() > 8) ? 2 : 0;
     return IsFullPath(path) && Parts(path.substr(root)).size() <= rootParts;
 }
@@ -225,7 +225,7 @@ bool TUninstaller::SecondStage(const std::string &configFile)
     // folders, so nothing in it is deleted.
     std::string appPath = ini.ReadString("Settings", "AppPath", {});
     if (!IsFullPath(appPath)) {
-        m_complete = m_complete && appPath.empty();
+        m_complete = appPath.empty();
         appPath.clear();
     }
     const std::string rootKey = ini.ReadString("UnRegistry", "RootKey", {});
