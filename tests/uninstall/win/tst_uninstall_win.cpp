@@ -241,8 +241,9 @@ void Files()
     CHECK(!p.fileExists(dir + "wild\\*.txt"));
     CHECK(Exists(dir + "wild\\a.txt"));
 
-    // Roots, the home folder, the temporary folder and what holds them. Z: is
-    // wine's view of the host's root, so it is only ever asked about.
+    // Roots, the home folder, the temporary folder and what holds them. Z:,
+    // wine's view of the host's root, is removed from the test prefix; a
+    // drive that does not exist is protected too.
     const std::string temp = p.tempFolder();
     char home[MAX_PATH] = {};
     GetEnvironmentVariableA("USERPROFILE", home, sizeof home);
