@@ -23,8 +23,9 @@ enum class TButtons
     YesNo,
 };
 
-// Every system operation the uninstaller uses. Strings are in the system's
-// 8-bit code page (UTF-8 on Linux); registry key paths use "\" between names.
+// Every system operation the uninstaller uses. Strings are UTF-8 (the Win32
+// platform converts them for the wide-character calls); registry key paths
+// use "\" between names.
 class TUninstallPlatform
 {
 public:
@@ -36,23 +37,33 @@ public:
     virtual std::string findFile(const std::string &folder, const std::string &name) = 0;
     /// Shows a message box without owner window and icon; true when the answer is Yes.
     virtual bool messageBox(const std::string &text, const std::string &caption, TButtons buttons) = 0;
-    /// Deletes a folder with all its contents, or a file, permanently; reports nothing.
-    virtual void shellDelete(const std::string &path) = 0;
-    /// True when deleting path would remove a file-system root, the home or the temporary folder.
+    /// Deletes a folder with all its contents, or a file, permanently. Links (and
+    /// junctions) are removed as links, never followed; what leads elsewhere in a way
+    /// that cannot be removed as a link stays. True when nothing of path is left.
+    virtual bool shellDelete(const std::string &path) = 0;
+    /// True when deleting path would remove a file-system root, the home, the temporary or
+    /// another of the system's own folders, in whatever spelling or through whatever link.
     virtual bool isProtectedFolder(const std::string &path) = 0;
-    /// Starts the program named by the command line without waiting; false if it could not start.
-    virtual bool createProcess(const std::string &commandLine) = 0;
+    /// True when path itself is a link or junction, or otherwise leads elsewhere.
+    virtual bool isLink(const std::string &path) = 0;
+    /// Starts the program file at path, without arguments and without waiting; false if it
+    /// could not start.
+    virtual bool createProcess(const std::string &program) = 0;
+    /// Creates a new folder inside parent whose name begins with prefix and that no other
+    /// program has made or chosen (readable by the user only where the system allows);
+    /// the folder ending in a separator, or "" on failure.
+    virtual std::string makePrivateFolder(const std::string &parent, const std::string &prefix) = 0;
     /// Copies a file, replacing the target; false on failure.
     virtual bool copyFile(const std::string &from, const std::string &to) = 0;
-    /// Deletes a file; false on failure.
+    /// Deletes a file, or a link as a link; false on failure.
     virtual bool deleteFile(const std::string &path) = 0;
-    /// True when path names an existing file that is not a folder.
+    /// True when path names an existing file that is not a folder; a link counts as a file.
     virtual bool fileExists(const std::string &path) = 0;
     /// Reads a whole file; throws std::runtime_error naming the file when it cannot.
     virtual std::string readFile(const std::string &path) = 0;
     /// Writes a whole file, replacing it; throws std::runtime_error naming the file when it cannot.
     virtual void writeFile(const std::string &path, const std::string &data) = 0;
-    /// The system's temporary folder, ending in a separator.
+    /// The system's temporary folder, ending in a separator; "" when there is none.
     virtual std::string tempFolder() = 0;
     /// The Windows folder without final separator; "" where the system has none.
     virtual std::string windowsFolder() = 0;
@@ -62,7 +73,8 @@ public:
     virtual std::string shortPath(const std::string &path) = 0;
     /// 2 for the Windows NT family and Linux, 1 for Windows 95, 98 and Me.
     virtual int platformId() = 0;
-    /// Deletes the file at the next restart, or at once where the system allows that.
+    /// Deletes the file, or empty folder, at the next restart, or at once where the system
+    /// allows that.
     virtual void deleteAtRestart(const std::string &path) = 0;
 
     /// Opens an existing key for full access and deletes one of its values; false on failure.

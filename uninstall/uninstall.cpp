@@ -3,6 +3,7 @@
 #include "exini.h"
 #include "wholefile.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <vector>
@@ -36,52 +37,113 @@ std::string Join(const std::string &folder, const std::string &name)
     return !folder.empty() && IsSep(folder.back()) ? folder + name : folder + PathSep + name;
 }
 
+std::string Trim(const std::string &text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The parts of name between separators of either kind, empty ones left out.
+std::vector<std::string> Parts(const std::string &name)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = start;
+        while (end < name.size() && !IsAnySep(name[end]))
+            ++end;
+        if (end > start)
+            parts.push_back(name.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+bool HasWildcard(const std::string &name)
+{
+    return name.find_first_of("*?") != std::string::npos;
+}
+
+// Windows takes these names, with any extension and blanks after them, for
+// devices, in every folder.
+bool IsDeviceName(const std::string &part)
+{
+    std::string base = part.substr(0, part.find('.'));
+    while (!base.empty() && (base.back() == ' ' || base.back() == ':'))
+        base.pop_back();
+    for (char &c : base)
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (base == "con" || base == "prn" || base == "aux" || base == "nul" || base == "conin$" || base == "conout$")
+        return true;
+    const std::string prefix = base.substr(0, 3);
+    if (prefix != "com" && prefix != "lpt")
+        return false;
+    const std::string number = base.substr(3);
+    // A digit, or a superscript one, two or three in UTF-8.
+    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9')
+           || number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3";
+}
+
+// The length of the root that path begins with, or npos when it begins with
+// none: "/" on Linux; on Windows "C:\", "\\server\" (the share's name is the
+// first part) and these after "\\?\" or "\\.\", or "\\?\UNC\".
+std::size_t RootLength(const std::string &path)
+{
+#ifdef _WIN32
+    std::size_t prefix = 0;
+    if (path.size() >= 4 && IsAnySep(path[0]) && IsAnySep(path[1]) && (path[2] == '?' || path[2] == '.')
+        && IsAnySep(path[3])) {
+        prefix = 4;
+        if (path.size() >= 8 && SameText(path.substr(4, 3), "UNC") && IsAnySep(path[7]))
+            return path.size() > 8 && !IsAnySep(path[8]) ? 8 : std::string::npos;
+    }
+    const char letter = path.size() > prefix ? path[prefix] : '\0';
+    if (path.size() >= prefix + 3 && path[prefix + 1] == ':' && IsAnySep(path[prefix + 2])
+        && ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')))
+        return prefix + 3;
+    if (prefix == 0 && path.size() > 2 && IsAnySep(path[0]) && IsAnySep(path[1]) && !IsAnySep(path[2]))
+        return 2;
+    return std::string::npos;
+#else
+    return !path.empty() && path.front() == '/' ? 1 : std::string::npos;
+#endif
+}
+
 } // namespace
 
 bool IsNameInside(const std::string &name)
 {
     if (name.empty() || IsAnySep(name.front()) || (name.size() > 1 && name[1] == ':'))
         return false;
-    bool named = false;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = start;
-        while (end < name.size() && !IsAnySep(name[end]))
-            ++end;
-        const std::string part = name.substr(start, end - start);
-        if (part != "." && !part.empty() && IsDotsAndBlanks(part))
-            return false;
-        if (!part.empty() && part != ".")
-            named = true;
-        start = end + 1;
-    }
-    return named;
+    const std::vector<std::string> parts = Parts(name);
+    return std::none_of(parts.begin(), parts.end(), [](const std::string &part) {
+               return part != "." && IsDotsAndBlanks(part);
+           })
+           && std::any_of(parts.begin(), parts.end(), [](const std::string &part) { return part != "."; });
+}
+
+bool IsPlainFileName(const std::string &name)
+{
+    const std::vector<std::string> parts = Parts(name);
+    return IsNameInside(name) && !HasWildcard(name) && std::none_of(parts.begin(), parts.end(), IsDeviceName);
 }
 
 bool IsFullPath(const std::string &path)
 {
-    std::size_t start = 0;
-#ifdef _WIN32
-    const bool drive = path.size() >= 3 && path[1] == ':' && IsAnySep(path[2])
-                       && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-    const bool share = path.size() >= 2 && IsAnySep(path[0]) && IsAnySep(path[1]);
-    if (!drive && !share)
+    const std::size_t root = RootLength(path);
+    if (root == std::string::npos)
         return false;
-    start = drive ? 3 : 2;
-#else
-    if (path.empty() || path.front() != '/')
-        return false;
-    start = 1;
-#endif
-    while (start < path.size()) {
-        std::size_t end = start;
-        while (end < path.size() && !IsAnySep(path[end]))
-            ++end;
-        if (end > start && IsDotsAndBlanks(path.substr(start, end - start)))
-            return false;
-        start = end + 1;
-    }
-    return true;
+    const std::vector<std::string> parts = Parts(path.substr(root));
+    return std::none_of(parts.begin(), parts.end(),
+                        [](const std::string &part) { return IsDotsAndBlanks(part) || HasWildcard(part); });
+}
+
+bool IsRootPath(const std::string &path)
+{
+    const std::size_t root = RootLength(path);
+    // "\\server\share\" is a root: its first two parts name the server and the share.
+    const std::size_t rootParts = root == 2 || (root == 8 && path.size() > 8) ? 2 : 0;
+    return IsFullPath(path) && Parts(path.substr(root)).size() <= rootParts;
 }
 
 TUninstaller::TUninstaller(TUninstallPlatform &platform)
@@ -101,8 +163,8 @@ int TUninstaller::Run()
         if (m_appDir.empty())
             throw std::runtime_error("The program's own folder is unknown.");
         if (const std::string cfg = m_platform.findFile(m_appDir, "uninstall.cfg"); !cfg.empty())
-            SecondStage(cfg);
-        else if (const std::string installCfg = m_platform.findFile(m_appDir, "install.cfg"); !installCfg.empty())
+            return SecondStage(cfg) ? 0 : 1;
+        if (const std::string installCfg = m_platform.findFile(m_appDir, "install.cfg"); !installCfg.empty())
             FirstStage(installCfg);
         else
             m_platform.messageBox("This file may be deleted", "OK To Delete", TButtons::Ok);
@@ -115,34 +177,57 @@ int TUninstaller::Run()
 
 void TUninstaller::FirstStage(const std::string &configFile)
 {
-    // The installation folder without its final separator; a root keeps it.
-    std::string appPath = m_appDir;
-    if (appPath.size() > 1 && appPath[appPath.size() - 2] != ':')
-        appPath.pop_back();
-    TExInifile ini(m_platform, configFile);
-    ini.WriteString("Settings", "AppPath", appPath);
-    // The copy below must hold the new value.
-    ini.Flush();
-
+    // A folder of its own for each run: whatever another program or an
+    // earlier run left in the shared temporary folder is never started or
+    // read, and two runs at once do not meet.
     std::string temp = m_platform.tempFolder();
-    if (temp.empty() || !IsSep(temp.back()))
+    if (temp.empty())
+        throw std::runtime_error("There is no temporary folder.");
+    if (!IsSep(temp.back()))
         temp += PathSep;
-    m_platform.copyFile(m_platform.ownPath(), temp + "uninstall.exe");
-    m_platform.copyFile(configFile, temp + "uninstall.cfg");
-    RunProgram(temp + "uninstall.exe");
+    if (!IsFullPath(temp) || IsRootPath(temp))
+        throw std::runtime_error("The temporary folder " + temp + " cannot be used.");
+    const std::string folder = m_platform.makePrivateFolder(temp, PrivateFolderPrefix);
+    if (folder.empty())
+        throw std::runtime_error("The temporary folder " + temp + " cannot be used.");
+
+    try {
+        // The installation folder without its final separator; a root keeps it.
+        std::string appPath = m_appDir;
+        if (!IsRootPath(appPath))
+            appPath.pop_back();
+        TExInifile ini(m_platform, configFile);
+        ini.WriteString("Settings", "AppPath", appPath);
+        // The copy below must hold the new value.
+        ini.Flush();
+        for (const auto &[from, to] : {std::pair(m_platform.ownPath(), folder + "uninstall.exe"),
+                                       std::pair(configFile, folder + "uninstall.cfg")}) {
+            if (!m_platform.copyFile(from, to))
+                throw std::runtime_error("Unable to copy " + from + " to " + to);
+        }
+    } catch (const std::exception &) {
+        DeleteFolder(folder);
+        throw;
+    }
+    if (!RunProgram(folder + "uninstall.exe"))
+        DeleteFolder(folder);
 }
 
-void TUninstaller::SecondStage(const std::string &configFile)
+bool TUninstaller::SecondStage(const std::string &configFile)
 {
+    m_complete = true;
     const TExInifile ini(m_platform, configFile);
     const std::string appName = ini.ReadString("Settings", "AppName", {});
     const std::string installType = ini.ReadString("Settings", "InstallType", {});
     m_groupName = ini.ReadString(installType + "Install", "proggroup", appName);
     // The first stage writes a full path; any other one would lead to the
-    // current folder or out of the installation, so it counts as empty.
+    // current folder, out of the installation or, with wildcards, to other
+    // folders, so nothing in it is deleted.
     std::string appPath = ini.ReadString("Settings", "AppPath", {});
-    if (!IsFullPath(appPath))
+    if (!IsFullPath(appPath)) {
+        m_complete = appPath.empty();
         appPath.clear();
+    }
     const std::string rootKey = ini.ReadString("UnRegistry", "RootKey", {});
     const std::string openKey = ini.ReadString("UnRegistry", "OpenKey", {});
     const std::string keyValue = ini.ReadString("UnRegistry", "KeyValue", {});
@@ -156,8 +241,8 @@ void TUninstaller::SecondStage(const std::string &configFile)
     // programs.
     if (IsNameInside(m_groupName))
         DeleteKeyTree(THive::LocalMachine, UninstallKey + m_groupName);
-    if (!m_groupName.empty())
-        DeleteProgramGroup();
+    if (!m_groupName.empty() && !DeleteProgramGroup())
+        m_complete = false;
 
     // A root, the home folder or the temporary folder is never deleted as a
     // whole, so for those only the listed files go, without asking.
@@ -166,26 +251,51 @@ void TUninstaller::SecondStage(const std::string &configFile)
         && m_platform.messageBox("Do you wish to completely uninstall the application in " + appPath
                                      + " including any user-created data?",
                                  "Uninstall", TButtons::YesNo)) {
-        DeleteFolder(appPath);
+        if (!DeleteFolder(appPath))
+            NotDeleted(appPath);
         wholeFolder = true;
     }
     if (!wholeFolder) {
         std::vector<std::string> icons;
         ini.ReadSectionValues(installType + "Icons", icons);
         for (const std::string &line : icons) {
+            // A name leading out of the folder, a device or a wildcard, or
+            // one reached through a link, names no file of the installation.
             const std::string fileName = ExtractField(line.substr(line.find('=') + 1), ';', 1);
-            if (appPath.empty() || !IsNameInside(fileName))
+            if (appPath.empty() || !IsPlainFileName(fileName) || PassesThroughLink(appPath, fileName))
                 continue;
             const std::string file = Join(appPath, fileName);
             if (m_platform.fileExists(file) && !m_platform.deleteFile(file))
-                m_platform.messageBox(file + " could not be not deleted", "Error", TButtons::Ok);
+                NotDeleted(file);
         }
     }
 
     if (!m_platform.deleteFile(configFile))
         m_platform.messageBox(configFile + " could not be not deleted", "Error", TButtons::Ok);
     RemoveSelf();
-    m_platform.messageBox(appName + " has been Uninstalled.", "Finished", TButtons::Ok);
+    if (m_complete)
+        m_platform.messageBox(appName + " has been Uninstalled.", "Finished", TButtons::Ok);
+    else
+        m_platform.messageBox(appName + " has not been completely uninstalled.", "Error", TButtons::Ok);
+    return m_complete;
+}
+
+void TUninstaller::NotDeleted(const std::string &path)
+{
+    m_platform.messageBox(path + " could not be not deleted", "Error", TButtons::Ok);
+    m_complete = false;
+}
+
+bool TUninstaller::PassesThroughLink(const std::string &folder, const std::string &name)
+{
+    const std::vector<std::string> parts = Parts(name);
+    std::string path = folder;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        path = Join(path, parts[i]);
+        if (m_platform.isLink(path))
+            return true;
+    }
+    return false;
 }
 
 void TUninstaller::RemoveSelf()
@@ -193,41 +303,68 @@ void TUninstaller::RemoveSelf()
     const std::string own = m_platform.ownPath();
     if (GetPlatformId() == 2) {
         m_platform.deleteAtRestart(own);
+        // The private folder the first stage made for this run goes after
+        // the files in it; any other folder stays.
+        const std::vector<std::string> parts = Parts(m_appDir);
+        if (!parts.empty() && parts.back().rfind(PrivateFolderPrefix, 0) == 0)
+            m_platform.deleteAtRestart(m_appDir.substr(0, m_appDir.size() - 1));
         return;
     }
     // Windows 95, 98 and Me delete the files named in WININIT.INI's
-    // "[rename]" section at the next start.
+    // "[rename]" section at the next start: the line goes at the end of that
+    // section, wherever it stands, or into a new one at the file's end.
     const std::string wininit = GetWindowsFolder() + "WININIT.INI";
-    std::vector<std::string> lines{"[rename]"};
+    std::vector<std::string> lines;
     if (m_platform.fileExists(wininit))
         lines = SplitLines(m_platform.readFile(wininit));
-    lines.push_back("NUL=" + GetShortName(own));
+    const std::string line = "NUL=" + GetShortName(own);
+    const auto header = std::find_if(lines.begin(), lines.end(),
+                                     [](const std::string &l) { return SameText(Trim(l), "[rename]"); });
+    if (header == lines.end()) {
+        lines.push_back("[rename]");
+        lines.push_back(line);
+    } else {
+        auto end = std::find_if(header + 1, lines.end(), [](const std::string &l) {
+            const std::string t = Trim(l);
+            return !t.empty() && t.front() == '[';
+        });
+        while (end - 1 != header && Trim(*(end - 1)).empty())
+            --end;
+        lines.insert(end, line);
+    }
     std::string text;
-    for (const std::string &line : lines)
-        text += line + "\r\n";
+    for (const std::string &l : lines)
+        text += l + "\r\n";
     m_platform.writeFile(wininit, text);
 }
 
-void TUninstaller::DeleteFolder(std::string path)
+bool TUninstaller::DeleteFolder(std::string path)
 {
     if (!path.empty() && IsSep(path.back()))
         path.pop_back();
-    if (path.empty() || m_platform.isProtectedFolder(path))
-        return;
-    m_platform.shellDelete(path);
+    if (path.empty())
+        return true;
+    return !m_platform.isProtectedFolder(path) && m_platform.shellDelete(path);
 }
 
-void TUninstaller::DeleteProgramGroup()
+bool TUninstaller::DeleteProgramGroup()
 {
     m_platform.regCreateKey(THive::CurrentUser, ExplorerKey);
     std::string programs = m_platform.regReadValue(THive::CurrentUser, ExplorerKey + "\\Shell Folders", "Programs")
                                .value_or(std::string());
     if (programs.empty())
         programs = m_platform.defaultProgramsFolder();
+    // Without a menu folder there is no group to delete.
+    if (!IsFullPath(programs))
+        return true;
     // Only a folder inside the Start-menu programs folder is deleted.
-    if (!IsFullPath(programs) || !IsNameInside(m_groupName))
-        return;
-    DeleteFolder(Join(programs, m_groupName));
+    if (!IsPlainFileName(m_groupName) || PassesThroughLink(programs, m_groupName))
+        return false;
+    const std::string group = Join(programs, m_groupName);
+    if (DeleteFolder(group))
+        return true;
+    NotDeleted(group);
+    return false;
 }
 
 void TUninstaller::DeleteKeyTree(THive hive, const std::string &key)
@@ -238,9 +375,9 @@ void TUninstaller::DeleteKeyTree(THive hive, const std::string &key)
     m_platform.regDeleteKey(hive, key);
 }
 
-bool TUninstaller::RunProgram(const std::string &commandLine)
+bool TUninstaller::RunProgram(const std::string &program)
 {
-    if (m_platform.createProcess(commandLine))
+    if (m_platform.createProcess(program))
         return true;
     m_platform.messageBox("Failed to execute program.", "Error", TButtons::Ok);
     return false;

@@ -57,20 +57,28 @@ void ReplaceWholeFile(const std::string &path, const std::string &data)
     if (!std::ofstream(path, std::ios::binary | std::ios::app))
         Fail("Cannot create file", path);
     // The new contents go into a file beside it first, which then takes its
-    // place: a write that fails half-way leaves the old contents whole.
+    // place: a write that fails half-way leaves the old contents whole. Where
+    // no file can be made beside it or put in its place (a folder that may
+    // not be written), the file is written in place, as Windows does.
     const std::string next = path + ".new~";
-    try {
-        WriteWholeFile(next, data);
-    } catch (const std::exception &) {
+    std::ofstream out(next, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        WriteWholeFile(path, data);
+        return;
+    }
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    out.close();
+    if (!out) {
+        const int reason = errno;
         fs::remove(next, ec);
-        throw;
+        errno = reason;
+        Fail("Cannot write file", next);
     }
     fs::permissions(next, old.permissions(), ec);
     fs::rename(next, path, ec);
     if (ec) {
-        const std::string reason = ec.message();
         fs::remove(next, ec);
-        throw std::runtime_error("Cannot replace file \"" + path + "\". " + reason);
+        WriteWholeFile(path, data);
     }
 }
 

@@ -8,7 +8,8 @@
 std::string ReadWholeFile(const std::string &path);
 void WriteWholeFile(const std::string &path, const std::string &data);
 // As WriteWholeFile, but an existing file keeps its old contents when the
-// write fails.
+// write fails; where no new file can take its place (its folder may not be
+// written), it is written in place.
 void ReplaceWholeFile(const std::string &path, const std::string &data);
 
 // The lines of a text, ended by CR LF, LF or CR; a final line break starts no

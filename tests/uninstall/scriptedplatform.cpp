@@ -70,12 +70,14 @@ bool TScriptedPlatform::messageBox(const std::string &text, const std::string &c
     return yes;
 }
 
-void TScriptedPlatform::shellDelete(const std::string &path)
+bool TScriptedPlatform::shellDelete(const std::string &path)
 {
     log.push_back("shellDelete " + path);
-    std::erase_if(files, [&path](const auto &file) {
-        return file.first == path || file.first.compare(0, path.size() + 1, path + PathSep) == 0;
-    });
+    const auto inside = [&path](const std::string &file) {
+        return file == path || file.compare(0, path.size() + 1, path + PathSep) == 0;
+    };
+    std::erase_if(files, [&](const auto &file) { return inside(file.first) && !locked.count(file.first); });
+    return std::none_of(files.begin(), files.end(), [&](const auto &file) { return inside(file.first); });
 }
 
 bool TScriptedPlatform::isProtectedFolder(const std::string &path)
@@ -83,12 +85,26 @@ bool TScriptedPlatform::isProtectedFolder(const std::string &path)
     return protectedFolders.count(path) > 0;
 }
 
-bool TScriptedPlatform::createProcess(const std::string &commandLine)
+bool TScriptedPlatform::isLink(const std::string &path)
+{
+    return links.count(path) > 0;
+}
+
+bool TScriptedPlatform::createProcess(const std::string &program)
 {
     if (!canStart)
         return false;
-    log.push_back("createProcess " + commandLine);
+    log.push_back("createProcess " + program);
     return true;
+}
+
+std::string TScriptedPlatform::makePrivateFolder(const std::string &parent, const std::string &prefix)
+{
+    if (!canMakeFolder)
+        return {};
+    const std::string folder = parent + prefix + std::to_string(++privateFolders) + PathSep;
+    log.push_back("makePrivateFolder " + folder);
+    return folder;
 }
 
 bool TScriptedPlatform::copyFile(const std::string &from, const std::string &to)
@@ -102,6 +118,10 @@ bool TScriptedPlatform::copyFile(const std::string &from, const std::string &to)
 
 bool TScriptedPlatform::deleteFile(const std::string &path)
 {
+    if (links.erase(path)) {
+        log.push_back("deleteFile " + path);
+        return true;
+    }
     if (!files.count(path) || locked.count(path))
         return false;
     log.push_back("deleteFile " + path);
@@ -111,7 +131,7 @@ bool TScriptedPlatform::deleteFile(const std::string &path)
 
 bool TScriptedPlatform::fileExists(const std::string &path)
 {
-    return files.count(path) > 0;
+    return files.count(path) > 0 || links.count(path) > 0;
 }
 
 std::string TScriptedPlatform::readFile(const std::string &path)
@@ -158,6 +178,7 @@ int TScriptedPlatform::platformId()
 void TScriptedPlatform::deleteAtRestart(const std::string &path)
 {
     log.push_back("deleteAtRestart " + path);
+    files.erase(path);
 }
 
 bool TScriptedPlatform::regDeleteValue(THive hive, const std::string &key, const std::string &name)

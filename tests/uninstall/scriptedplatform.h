@@ -28,11 +28,14 @@ public:
     std::map<std::string, std::string> files;            // path -> contents
     std::set<std::string> locked;                        // files that cannot be deleted, read or written
     std::set<std::string> protectedFolders;
+    std::set<std::string> links;                         // paths that are links (files to delete)
+    bool canMakeFolder = true;
     std::map<std::string, std::string> shortNames;       // path -> short form
     std::map<std::string, TValues, TNoCase> registry;    // "HKLM\key" or "HKCU\key" -> values
     std::deque<bool> answers;                            // for Yes/No questions, in order; No when used up
 
     std::vector<std::string> log;
+    int privateFolders = 0;
 
     void setRegistryValue(const std::string &key, const std::string &name, const std::string &value);
     // A file's contents, "" for a missing file.
@@ -41,9 +44,11 @@ public:
     std::string ownPath() override;
     std::string findFile(const std::string &folder, const std::string &name) override;
     bool messageBox(const std::string &text, const std::string &caption, TButtons buttons) override;
-    void shellDelete(const std::string &path) override;
+    bool shellDelete(const std::string &path) override;
     bool isProtectedFolder(const std::string &path) override;
-    bool createProcess(const std::string &commandLine) override;
+    bool isLink(const std::string &path) override;
+    bool createProcess(const std::string &program) override;
+    std::string makePrivateFolder(const std::string &parent, const std::string &prefix) override;
     bool copyFile(const std::string &from, const std::string &to) override;
     bool deleteFile(const std::string &path) override;
     bool fileExists(const std::string &path) override;

@@ -5,8 +5,11 @@
 #include "uninstall.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,6 +19,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -109,6 +113,34 @@ QStringList ProgramEnvironment(const QString &root, const QString &answers)
             u"QS_BOX_LOG="_qs + root + u"/boxes.log"_qs, u"QS_BOX_ANSWERS="_qs + answers};
 }
 
+// Every file and link below folder, relative to it and sorted; links are
+// listed, never followed. Folders named in skipped are left out.
+QStringList Files(const QString &folder, const QStringList &skipped = {})
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = QDir(folder).relativeFilePath(path);
+        if (std::any_of(skipped.begin(), skipped.end(), [&](const QString &s) {
+                return relative == s || relative.startsWith(s + u'/');
+            }))
+            continue;
+        if (it.fileInfo().isSymLink() || !it.fileInfo().isDir())
+            files << relative;
+    }
+    files.sort();
+    return files;
+}
+
+// A program that, started, leaves the file marker.
+void Planted(const QString &path, const QString &marker)
+{
+    Write(path, "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 } // namespace
 
 class TstPosixUninstall : public QObject
@@ -126,6 +158,8 @@ private slots:
     void noConfiguration();
     void endToEnd_data();
     void endToEnd();
+    void hostile_data();
+    void hostile();
 };
 
 void TstPosixUninstall::registryStore()
@@ -304,6 +338,22 @@ void TstPosixUninstall::configurationFile()
     QCOMPARE(Read(scratch.path() + u"/install.cfg"_qs),
              QByteArray("[Settings]\r\nAppName = 'App' \r\nAppPath=/inst/App\r\n[Icons]\r\n1=G;a\r\n2=\r\n1=G;b\r\n"));
 
+    // Where no new file can take its place, the file is written in place, as
+    // Windows does: a folder that may not be written (which the superuser
+    // may write anyway), or a folder in the way of the new file.
+    const QString inTheWay = scratch.path() + u"/install.cfg.new~/x"_qs;
+    QVERIFY(QDir().mkpath(inTheWay));
+    ini.WriteString("Settings", "AppPath", "/in/place");
+    QCOMPARE(ini.ReadString("Settings", "AppPath", ""), "/in/place");
+    QVERIFY(QFileInfo(inTheWay).isDir());
+    QVERIFY(QDir(scratch.path() + u"/install.cfg.new~"_qs).removeRecursively());
+    if (::geteuid() != 0) {
+        QVERIFY(::chmod(S(scratch.path()).c_str(), 0555) == 0);
+        ini.WriteString("Settings", "AppPath", "/read-only/folder");
+        QVERIFY(::chmod(S(scratch.path()).c_str(), 0755) == 0);
+        QCOMPARE(ini.ReadString("Settings", "AppPath", ""), "/read-only/folder");
+    }
+
     TExInifile nowhere(p, S(scratch.path()) + "/missing/install.cfg");
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, nowhere.WriteString("Settings", "AppPath", "/a"));
     QCOMPARE(nowhere.ReadString("Settings", "AppPath", "def"), "def");
@@ -423,6 +473,150 @@ void TstPosixUninstall::endToEnd()
     } else {
         QCOMPARE(QDir(app).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList({u"data.db"_qs, u"install.cfg"_qs, u"uninstall"_qs}));
+    }
+}
+
+void TstPosixUninstall::hostile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("inside");   // what stays in the installation folder; empty: the folder goes
+    QTest::addColumn<QString>("boxes");        // "%app" for the installation folder
+
+    const QString asked = u"Uninstall: Do you wish to completely uninstall the application in %app including any "
+                          u"user-created data? -> "_qs;
+    const QString finished = u"Finished: Qs App has been Uninstalled. -> OK\n"_qs;
+    const QStringList untouched = {u"app.bin"_qs, u"data.db"_qs, u"help.txt"_qs, u"install.cfg"_qs, u"uninstall"_qs};
+    QTest::newRow("links in and out, answer No")
+        << "links" << "No" << QStringList({u"data.db"_qs, u"install.cfg"_qs, u"linkdir"_qs, u"uninstall"_qs})
+        << asked + u"No\n"_qs + finished;
+    QTest::newRow("links in and out, answer Yes") << "links" << "Yes" << QStringList() << asked + u"Yes\n"_qs + finished;
+    QTest::newRow("planted copies in the temporary folder")
+        << "planted" << "Yes" << QStringList() << asked + u"Yes\n"_qs + finished;
+    QTest::newRow("temporary folder with a blank") << "blank" << "Yes" << QStringList() << asked + u"Yes\n"_qs + finished;
+    QTest::newRow("no temporary folder") << "notemp" << "Yes" << untouched
+                                         << u"Application Error: There is no temporary folder. -> OK\n"_qs;
+    QTest::newRow("two runs at once") << "two" << "Yes" << QStringList() << asked + u"Yes\n"_qs + finished;
+    QTest::newRow("UTF-16 configuration")
+        << "utf16" << "No" << QStringList({u"data.db"_qs, u"install.cfg"_qs, u"uninstall"_qs})
+        << asked + u"No\n"_qs + finished;
+    QTest::newRow("wildcard in the folder's name")
+        << "wildcard" << "Yes" << untouched << u"Error: Qs App has not been completely uninstalled. -> OK\n"_qs;
+    // Only the listed files go from the home folder, without a question.
+    QTest::newRow("installed in the home folder")
+        << "home" << "Yes"
+        << QStringList({u"Desktop/keep.txt"_qs, u"data.db"_qs, u"install.cfg"_qs, u"precious.txt"_qs, u"uninstall"_qs})
+        << finished;
+}
+
+// Hostile and unlucky installations, run end to end in a throw-away folder:
+// every file outside the installation stays, and inside it exactly the
+// expected ones.
+void TstPosixUninstall::hostile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, answer);
+    QFETCH(QStringList, inside);
+    QFETCH(QString, boxes);
+
+    QTemporaryDir scratch;
+    const QString root = scratch.path();
+    const QString home = root + u"/home"_qs;
+    const QString app = kind == u"home"_qs       ? home
+                        : kind == u"wildcard"_qs ? root + u"/inst/Qs App*"_qs
+                                                 : root + u"/inst/Qs App"_qs;
+    QString tmp = root + u"/tmp"_qs;
+    if (kind == u"blank"_qs)
+        tmp = root + u"/my tmp"_qs;
+    QVERIFY(QDir().mkpath(tmp));
+    if (kind == u"notemp"_qs)
+        tmp = root + u"/missing"_qs;
+
+    // Around the installation.
+    Write(home + u"/precious.txt"_qs, "x");
+    Write(home + u"/Desktop/keep.txt"_qs, "x");
+    Write(root + u"/outside/precious.txt"_qs, "x");
+    Write(root + u"/inst/Other/keep.txt"_qs, "x");
+    Write(root + u"/inst/Qs Apple/keep.txt"_qs, "x");
+    const QString marker = root + u"/planted-ran"_qs;
+    if (kind == u"planted"_qs) {
+        Planted(tmp + u"/uninstall.exe"_qs, marker);
+        Write(tmp + u"/uninstall.cfg"_qs, "[Settings]\nAppName=Other\nAppPath=" + root.toUtf8() + "/inst/Other\n");
+    }
+    if (kind == u"blank"_qs)
+        Planted(root + u"/my"_qs, marker);
+
+    // The installation.
+    QByteArray config = "[Settings]\nAppName=Qs App\nInstallType=Full\n[FullInstall]\nproggroup=\n"
+                        "[FullIcons]\n1=Qs App;app.bin\n2=Qs App;help.txt\n";
+    QStringList apps = {app};
+    if (kind == u"two"_qs)
+        apps << root + u"/inst/Qs Two"_qs;
+    for (const QString &folder : apps) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(QStringLiteral(QS_UNINSTALL_PROGRAM), folder + u"/uninstall"_qs));
+        for (const QString &name : {u"app.bin"_qs, u"help.txt"_qs, u"data.db"_qs})
+            Write(folder + u'/' + name, "x");
+    }
+    if (kind == u"links"_qs) {
+        QVERIFY(QFile::link(root + u"/outside"_qs, app + u"/linkdir"_qs));
+        QVERIFY(QFile::link(home + u"/precious.txt"_qs, app + u"/filelink"_qs));
+        config += "3=Qs App;linkdir/precious.txt\n4=Qs App;filelink\n";
+    }
+    for (const QString &folder : apps) {
+        if (kind == u"utf16"_qs) {
+            QStringEncoder utf16(QStringEncoder::Utf16LE);
+            Write(folder + u"/install.cfg"_qs, "\xFF\xFE" + QByteArray(utf16(QString::fromUtf8(config).replace(u"\n"_qs, u"\r\n"_qs))));
+        } else {
+            Write(folder + u"/install.cfg"_qs, config);
+        }
+    }
+    const QByteArray configBefore = Read(app + u"/install.cfg"_qs);
+    const QStringList skipped = {QDir(root).relativeFilePath(app), u"tmp"_qs, u"my tmp"_qs, u"runtime"_qs,
+                                 u"boxes.log"_qs, u"boxes2.log"_qs, u"inst/Qs Two"_qs};
+    const QStringList outsideBefore = Files(root, skipped + (kind == u"home"_qs ? QStringList() : QStringList{u"home/.config"_qs}));
+
+    QStringList env = ProgramEnvironment(root, answer);
+    env << u"TMPDIR="_qs + tmp;
+    QByteArray output;
+    if (kind == u"two"_qs) {
+        QByteArray secondOutput;
+        int codes[2] = {-1, -1};
+        std::thread second([&] {
+            codes[1] = RunAll(apps[1] + u"/uninstall"_qs, env + QStringList{u"QS_BOX_LOG="_qs + root + u"/boxes2.log"_qs},
+                              &secondOutput);
+        });
+        codes[0] = RunAll(app + u"/uninstall"_qs, env, &output);
+        second.join();
+        QCOMPARE(codes[0], 0);
+        QCOMPARE(codes[1], 0);
+        QCOMPARE(QString::fromUtf8(Read(root + u"/boxes2.log"_qs)), QString(boxes).replace(u"%app"_qs, apps[1]));
+        QVERIFY(!Exists(apps[1]));
+    } else {
+        QCOMPARE(RunAll(app + u"/uninstall"_qs, env, &output), kind == u"notemp"_qs ? 1 : 0);
+    }
+
+    QCOMPARE(QString::fromUtf8(Read(root + u"/boxes.log"_qs)), QString(boxes).replace(u"%app"_qs, app));
+    QCOMPARE(Files(root, skipped + (kind == u"home"_qs ? QStringList() : QStringList{u"home/.config"_qs})), outsideBefore);
+    if (inside.isEmpty())
+        QVERIFY2(!Exists(app), output.constData());
+    else
+        QCOMPARE(Files(app), inside);
+    QVERIFY(!Exists(marker));
+    // The temporary folder holds what it held before: the private folders
+    // are gone.
+    if (kind != u"notemp"_qs) {
+        QCOMPARE(QDir(tmp).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+                 kind == u"planted"_qs ? QStringList({u"uninstall.cfg"_qs, u"uninstall.exe"_qs}) : QStringList());
+    }
+    if (kind == u"notemp"_qs)
+        QCOMPARE(Read(app + u"/install.cfg"_qs), configBefore);
+    if (kind == u"utf16"_qs) {
+        // Still UTF-16, now with the installation folder.
+        const QByteArray written = Read(app + u"/install.cfg"_qs);
+        QVERIFY(written.startsWith("\xFF\xFE"));
+        QStringDecoder utf16(QStringDecoder::Utf16LE);
+        QVERIFY(QString(utf16(written.mid(2))).contains(u"InstallType=Full\r\nAppPath="_qs + app + u"\r\n"_qs));
     }
 }
 

@@ -3,7 +3,19 @@
 #include "posix/profiletext.h"
 #include "scriptedplatform.h"
 
+#include <QStringEncoder>
 #include <QTest>
+
+namespace {
+
+// text in UTF-16 with its byte order mark, as Windows writes Unicode INI files.
+QByteArray Utf16(const QString &text, bool little = true)
+{
+    QStringEncoder encoder(little ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
+    return (little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF")) + QByteArray(encoder(text));
+}
+
+} // namespace
 
 class TstUninstallConfig : public QObject
 {
@@ -76,6 +88,13 @@ void TstUninstallConfig::read_data()
     QTest::newRow("line without '='") << QByteArray("[S]\nK\n") << "S" << "K" << QString();
     QTest::newRow("before any section") << QByteArray("K=1\n[S]\n") << "S" << "K" << QString();
     QTest::newRow("empty file") << QByteArray() << "S" << "K" << QString();
+    // As the Windows profile functions read files that begin with a byte
+    // order mark.
+    const QString cyrillic = QString::fromUtf8("\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0");
+    QTest::newRow("UTF-16 little endian") << Utf16(u"[S]\r\nK=/inst/"_qs + cyrillic + u"\r\n"_qs) << "S" << "K"
+                                          << u"/inst/"_qs + cyrillic;
+    QTest::newRow("UTF-16 big endian") << Utf16(u"[S]\nK=v\n"_qs, false) << "s" << "k" << "v";
+    QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF[S]\nK=v\n") << "S" << "K" << "v";
 }
 
 void TstUninstallConfig::read()
@@ -111,6 +130,15 @@ void TstUninstallConfig::write_data()
     QTest::newRow("line break cut off") << QByteArray() << "Settings" << "AppPath"
                                         << "/a\n[UnRegistry]\nOpenKey=Software"
                                         << QByteArray("[Settings]\nAppPath=/a\n");
+    // Written back in the file's own encoding.
+    const QString cyrillic = QString::fromUtf8("\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0");
+    QTest::newRow("UTF-16 little endian")
+        << Utf16(u"[Settings]\r\nAppName="_qs + cyrillic + u"\r\n"_qs) << "Settings" << "AppPath" << u"/inst/"_qs + cyrillic
+        << Utf16(u"[Settings]\r\nAppName="_qs + cyrillic + u"\r\nAppPath=/inst/"_qs + cyrillic + u"\r\n"_qs);
+    QTest::newRow("UTF-16 big endian") << Utf16(u"[S]\r\nK=old\r\n"_qs, false) << "S" << "K" << "new"
+                                       << Utf16(u"[S]\r\nK=new\r\n"_qs, false);
+    QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF[S]\nK=old\n") << "S" << "K" << "new"
+                                    << QByteArray("\xEF\xBB\xBF[S]\nK=new\n");
 }
 
 void TstUninstallConfig::write()

@@ -32,6 +32,8 @@ const QStringList Finish = Lines({
     "deleteAtRestart /tmp/uninstall.exe",
     "box Finished: App has been Uninstalled.",
 });
+// The end of a run that left something of the installation.
+const QStringList Incomplete = Finish.mid(0, 2) + Lines({"box Error: App has not been completely uninstalled."});
 
 // An installation in /inst/App with its registry entries and menu group; the
 // second stage's copy and configuration in /tmp.
@@ -46,6 +48,10 @@ TScriptedPlatform Installed(const QByteArray &config)
     p.files["/app.exe"] = "x";
     p.files["/menu/App Group/App.desktop"] = "x";
     p.files["/menu/Other/Other.desktop"] = "x";
+    // A link in the installation to a folder outside it, and one in the menu.
+    p.links = {"/inst/App/linkdir", "/menu/Linked"};
+    p.files["/inst/App/linkdir/precious.txt"] = "x";
+    p.files["/menu/Linked/App Group/App.desktop"] = "x";
     p.locked = {"/inst/App/locked.dll"};
     p.protectedFolders = {"/", "/home/user", "/tmp"};
     p.setRegistryValue(UninstallKey + "App Group", "DisplayName", "App");
@@ -90,6 +96,7 @@ private slots:
     void ownRemoval_data();
     void ownRemoval();
     void configNotDeleted();
+    void privateFolderRemoved();
     void deleteFolder_data();
     void deleteFolder();
 };
@@ -109,9 +116,10 @@ void TstUninstallProcedure::stageChoice_data()
                        "box Finished:  has been Uninstalled."});
     QTest::newRow("install.cfg")
         << Lines({"install.cfg"})
-        << Lines({"iniWrite /tmp/install.cfg [Settings] AppPath=/tmp", "iniFlush /tmp/install.cfg",
-                       "copyFile /tmp/uninstall.exe -> /tmp/uninstall.exe",
-                       "copyFile /tmp/install.cfg -> /tmp/uninstall.cfg", "createProcess /tmp/uninstall.exe"});
+        << Lines({"makePrivateFolder /tmp/qs-uninstall-1/", "iniWrite /tmp/install.cfg [Settings] AppPath=/tmp",
+                  "iniFlush /tmp/install.cfg", "copyFile /tmp/uninstall.exe -> /tmp/qs-uninstall-1/uninstall.exe",
+                  "copyFile /tmp/install.cfg -> /tmp/qs-uninstall-1/uninstall.cfg",
+                  "createProcess /tmp/qs-uninstall-1/uninstall.exe"});
     QTest::newRow("other files only") << Lines({"setup.cfg", "uninstall.cfg.bak"})
                                       << Lines({"box OK To Delete: This file may be deleted"});
 }
@@ -154,30 +162,52 @@ void TstUninstallProcedure::firstStage_data()
     QTest::addColumn<QString>("own");
     QTest::addColumn<QString>("temp");
     QTest::addColumn<bool>("canStart");
-    QTest::addColumn<bool>("locked");
+    QTest::addColumn<QStringList>("locked");
     QTest::addColumn<QStringList>("log");
 
-    QTest::newRow("hands over") << "/inst/App/uninstall" << "/tmp/" << true << false
-                                << Lines({"iniWrite /inst/App/install.cfg [Settings] AppPath=/inst/App",
-                                               "iniFlush /inst/App/install.cfg",
-                                               "copyFile /inst/App/uninstall -> /tmp/uninstall.exe",
-                                               "copyFile /inst/App/install.cfg -> /tmp/uninstall.cfg",
-                                               "createProcess /tmp/uninstall.exe"});
-    QTest::newRow("root keeps separator") << "/uninstall" << "/var/tmp" << true << false
-                                          << Lines({"iniWrite /install.cfg [Settings] AppPath=/",
-                                                         "iniFlush /install.cfg",
-                                                         "copyFile /uninstall -> /var/tmp/uninstall.exe",
-                                                         "copyFile /install.cfg -> /var/tmp/uninstall.cfg",
-                                                         "createProcess /var/tmp/uninstall.exe"});
-    QTest::newRow("copy does not start") << "/inst/App/uninstall" << "/tmp/" << false << false
-                                         << Lines({"iniWrite /inst/App/install.cfg [Settings] AppPath=/inst/App",
-                                                        "iniFlush /inst/App/install.cfg",
-                                                        "copyFile /inst/App/uninstall -> /tmp/uninstall.exe",
-                                                        "copyFile /inst/App/install.cfg -> /tmp/uninstall.cfg",
-                                                        "box Error: Failed to execute program."});
+    const QStringList handOver = Lines({"makePrivateFolder /tmp/qs-uninstall-1/",
+                                        "iniWrite /inst/App/install.cfg [Settings] AppPath=/inst/App",
+                                        "iniFlush /inst/App/install.cfg",
+                                        "copyFile /inst/App/uninstall -> /tmp/qs-uninstall-1/uninstall.exe",
+                                        "copyFile /inst/App/install.cfg -> /tmp/qs-uninstall-1/uninstall.cfg"});
+    QTest::newRow("hands over") << "/inst/App/uninstall" << "/tmp/" << true << QStringList()
+                               << handOver + Lines({"createProcess /tmp/qs-uninstall-1/uninstall.exe"});
+    QTest::newRow("root keeps separator")
+        << "/uninstall" << "/var/tmp" << true << QStringList()
+        << Lines({"makePrivateFolder /var/tmp/qs-uninstall-1/", "iniWrite /install.cfg [Settings] AppPath=/",
+                  "iniFlush /install.cfg", "copyFile /uninstall -> /var/tmp/qs-uninstall-1/uninstall.exe",
+                  "copyFile /install.cfg -> /var/tmp/qs-uninstall-1/uninstall.cfg",
+                  "createProcess /var/tmp/qs-uninstall-1/uninstall.exe"});
+    // Each failure leaves nothing in the temporary folder and starts nothing.
+    QTest::newRow("copy does not start")
+        << "/inst/App/uninstall" << "/tmp/" << false << QStringList()
+        << handOver + Lines({"box Error: Failed to execute program.", "shellDelete /tmp/qs-uninstall-1"});
     QTest::newRow("configuration not writable")
-        << "/inst/App/uninstall" << "/tmp/" << true << true
-        << Lines({"box Application Error: Unable to write to /inst/App/install.cfg"});
+        << "/inst/App/uninstall" << "/tmp/" << true << Lines({"/inst/App/install.cfg"})
+        << Lines({"makePrivateFolder /tmp/qs-uninstall-1/", "shellDelete /tmp/qs-uninstall-1",
+                  "box Application Error: Unable to write to /inst/App/install.cfg"});
+    QTest::newRow("program not copied")
+        << "/inst/App/uninstall" << "/tmp/" << true << Lines({"/tmp/qs-uninstall-1/uninstall.exe"})
+        << handOver.mid(0, 3)
+               + Lines({"shellDelete /tmp/qs-uninstall-1",
+                        "box Application Error: Unable to copy /inst/App/uninstall to /tmp/qs-uninstall-1/uninstall.exe"});
+    QTest::newRow("configuration not copied")
+        << "/inst/App/uninstall" << "/tmp/" << true << Lines({"/tmp/qs-uninstall-1/uninstall.cfg"})
+        << handOver.mid(0, 4)
+               + Lines({"shellDelete /tmp/qs-uninstall-1", "box Application Error: Unable to copy "
+                                                           "/inst/App/install.cfg to /tmp/qs-uninstall-1/uninstall.cfg"});
+    // Never the root of the file system, nor the current folder, in its place.
+    QTest::newRow("no temporary folder") << "/inst/App/uninstall" << "" << true << QStringList()
+                                         << Lines({"box Application Error: There is no temporary folder."});
+    QTest::newRow("temporary folder a root")
+        << "/inst/App/uninstall" << "//" << true << QStringList()
+        << Lines({"box Application Error: The temporary folder // cannot be used."});
+    QTest::newRow("temporary folder relative")
+        << "/inst/App/uninstall" << "tmp" << true << QStringList()
+        << Lines({"box Application Error: The temporary folder tmp/ cannot be used."});
+    QTest::newRow("no private folder")
+        << "/inst/App/uninstall" << "/missing/" << true << QStringList()
+        << Lines({"box Application Error: The temporary folder /missing/ cannot be used."});
 }
 
 void TstUninstallProcedure::firstStage()
@@ -185,26 +215,41 @@ void TstUninstallProcedure::firstStage()
     QFETCH(QString, own);
     QFETCH(QString, temp);
     QFETCH(bool, canStart);
-    QFETCH(bool, locked);
+    QFETCH(QStringList, locked);
     QFETCH(QStringList, log);
 
     TScriptedPlatform p;
     p.own = own.toStdString();
     p.temp = temp.toStdString();
     p.canStart = canStart;
+    p.canMakeFolder = temp != u"/missing/";
     const std::string dir = p.own.substr(0, p.own.rfind('/') + 1);
     p.files[p.own] = "program";
     p.files[dir + "install.cfg"] = "[Settings]\r\nAppName=App\r\nAppPath=/old\r\n";
-    if (locked)
-        p.locked.insert(dir + "install.cfg");
+    // Planted by someone else in the shared temporary folder.
+    p.files["/tmp/uninstall.exe"] = "planted";
+    p.files["/tmp/uninstall.cfg"] = "planted";
+    const auto before = p.files;
+    for (const QString &file : locked)
+        p.locked.insert(file.toStdString());
 
-    QCOMPARE(TUninstaller(p).Run(), locked ? 1 : 0);
+    const bool started = log.last().startsWith(u"createProcess");
+    QCOMPARE(TUninstaller(p).Run(), started || !canStart ? 0 : 1);
     QCOMPARE(Log(p), Log(log));
-    if (!locked) {
-        // The copy holds the new value.
+    QCOMPARE(p.contents("/tmp/uninstall.exe"), "planted");
+    QCOMPARE(p.contents("/tmp/uninstall.cfg"), "planted");
+    if (started) {
+        // The copies in the private folder, the configuration with the new value.
+        const std::string folder = log.last().mid(14).section(u'/', 0, -2).toStdString() + '/';
         const std::string appPath = dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir;
-        QCOMPARE(p.files.at(p.temp + (temp.endsWith(u'/') ? "" : "/") + "uninstall.cfg"),
-                 "[Settings]\r\nAppName=App\r\nAppPath=" + appPath + "\r\n");
+        QCOMPARE(p.contents(folder + "uninstall.exe"), "program");
+        QCOMPARE(p.contents(folder + "uninstall.cfg"), "[Settings]\r\nAppName=App\r\nAppPath=" + appPath + "\r\n");
+    } else {
+        // Nothing but, perhaps, AppPath in the installation's configuration changed.
+        p.files.erase(dir + "install.cfg");
+        auto expected = before;
+        expected.erase(dir + "install.cfg");
+        QVERIFY(p.files == expected);
     }
 }
 
@@ -219,8 +264,12 @@ void TstUninstallProcedure::secondStage_data()
     const QByteArray group = "[FullInstall]\nproggroup=App Group\n";
     const QByteArray noGroup = "[FullInstall]\nproggroup=\n";
 
-    QTest::newRow("answer Yes") << Config << QList<bool>{true}
-                                << Registry + Lines({Question + " -> Yes", "shellDelete /inst/App"}) + Finish;
+    QTest::newRow("answer Yes, a file in use")
+        << Config << QList<bool>{true}
+        << Registry
+               + Lines({Question + " -> Yes", "shellDelete /inst/App",
+                        "box Error: /inst/App could not be not deleted"})
+               + Incomplete;
     QTest::newRow("answer No") << Config << QList<bool>{false}
                                << Registry
                                       + Lines({Question + " -> No", "deleteFile /inst/App/app.exe",
@@ -233,7 +282,7 @@ void TstUninstallProcedure::secondStage_data()
         << Registry.mid(1)
                + Lines({Question + " -> No", "box Error: /inst/App/locked.dll could not be not deleted",
                              "deleteFile /inst/App/app.exe"})
-               + Finish;
+               + Incomplete;
     QTest::newRow("no InstallType")
         << "[Settings]\nAppName=App\nAppPath=/inst/App\n[Install]\nproggroup=App Group\n[Icons]\n1=G;help.chm\n"
                "[FullIcons]\n1=G;app.exe\n" + registry
@@ -278,28 +327,50 @@ void TstUninstallProcedure::secondStage_data()
                       "5=G;help.chm\n"
         << QList<bool>{false} << Lines({Question + " -> No", "deleteFile /inst/App/help.chm"}) + Finish;
     QTest::newRow("group name leading out skipped")
-        << QByteArray("[Settings]\nAppName=App\n[Install]\nproggroup=..\n") << QList<bool>() << Finish;
+        << QByteArray("[Settings]\nAppName=App\n[Install]\nproggroup=..\n") << QList<bool>() << Incomplete;
     QTest::newRow("group name a separator skipped")
-        << QByteArray("[Settings]\nAppName=App\n[Install]\nproggroup=/\n") << QList<bool>() << Finish;
+        << QByteArray("[Settings]\nAppName=App\n[Install]\nproggroup=/\n") << QList<bool>() << Incomplete;
     QTest::newRow("group name a Windows separator skipped")
-        << QByteArray("[Settings]\nAppName=App\n[Install]\nproggroup=\\\n") << QList<bool>() << Finish;
+        << QByteArray("[Settings]\nAppName=App\n[Install]\nproggroup=\\\n") << QList<bool>() << Incomplete;
     // Windows drops the dots and blanks that end a name, so these name the
     // programs folder itself.
     QTest::newRow("group name of dots skipped")
-        << QByteArray("[Settings]\nAppName=App\n[Install]\nproggroup=...\n") << QList<bool>() << Finish;
+        << QByteArray("[Settings]\nAppName=App\n[Install]\nproggroup=...\n") << QList<bool>() << Incomplete;
     QTest::newRow("group name of blanks and dots skipped")
-        << QByteArray("[Settings]\nAppName=App\n[Install]\nproggroup=\" . \"\n") << QList<bool>() << Finish;
+        << QByteArray("[Settings]\nAppName=App\n[Install]\nproggroup=\" . \"\n") << QList<bool>() << Incomplete;
     QTest::newRow("group name with a part of dots skipped")
         << QByteArray("[Settings]\nAppName=App\n[Install]\nproggroup=App Group\\...\n") << QList<bool>()
-        << Finish;
+        << Incomplete;
     // An installation folder the first stage cannot have written: relative
     // ones would be taken from the current folder, "." and ".." parts name
-    // another folder. Nothing is asked and nothing deleted in it.
-    for (const char *appPath : {".", "inst/App", "/inst/App/..", "/inst/./App", "/inst/App/...", "/inst/App/ /"}) {
+    // another folder, wildcards other folders. Nothing is asked and nothing
+    // deleted in it, and the run says so.
+    for (const char *appPath : {".", "inst/App", "/inst/App/..", "/inst/./App", "/inst/App/...", "/inst/App/ /", "/inst/*",
+                                "/inst/App?", "/*"}) {
         QTest::addRow("AppPath %s: nothing in it deleted", appPath)
             << QByteArray(Config).replace("AppPath=/inst/App\n", "AppPath=\"" + QByteArray(appPath) + "\"\n")
-            << QList<bool>() << Registry + Finish;
+            << QList<bool>() << Registry + Incomplete;
     }
+    // Wildcards would name other programs' groups; "??? ????" is what an ANSI
+    // installer writes for a name it cannot spell.
+    for (const char *wild : {"*", "??? ????", "App*"}) {
+        QTest::addRow("group %s not deleted", wild)
+            << QByteArray("[Settings]\nAppName=App\n[Install]\nproggroup=") + wild + '\n' << QList<bool>()
+            << Incomplete;
+    }
+    QTest::newRow("group reached through a link not deleted")
+        << QByteArray("[Settings]\nAppName=App\n[Install]\nproggroup=Linked\\App Group\n") << QList<bool>()
+        << Incomplete;
+    // Not one of these names a file of the installation; they are passed over
+    // without a word.
+    QTest::newRow("icon names with wildcards, devices or through links skipped")
+        << settings + noGroup
+               + "[FullIcons]\n1=G;*\n2=G;*.exe\n3=G;app.ex?\n4=G;nul\n5=G;COM1.txt\n6=G;sub/con\n7=G;lpt9 \n"
+                 "8=G;linkdir/precious.txt\n9=G;help.chm\n"
+        << QList<bool>{false} << Lines({Question + " -> No", "deleteFile /inst/App/help.chm"}) + Finish;
+    QTest::newRow("a link listed is removed as a link")
+        << settings + noGroup + "[FullIcons]\n1=G;linkdir\n" << QList<bool>{false}
+        << Lines({Question + " -> No", "deleteFile /inst/App/linkdir"}) + Finish;
 }
 
 void TstUninstallProcedure::secondStage()
@@ -310,8 +381,21 @@ void TstUninstallProcedure::secondStage()
 
     TScriptedPlatform p = Installed(config);
     p.answers.assign(answers.begin(), answers.end());
-    QCOMPARE(TUninstaller(p).Run(), 0);
+    const auto outside = [](const TScriptedPlatform &platform) {
+        std::vector<std::string> kept;
+        for (const auto &[file, contents] : platform.files) {
+            // "/app.exe" is listed for an installation in the root.
+            if (file.rfind("/inst/App/", 0) != 0 && file.rfind("/menu/App Group/", 0) != 0
+                && file.rfind("/tmp/", 0) != 0 && file != "/app.exe")
+                kept.push_back(file);
+        }
+        return Lines(kept);
+    };
+    const QStringList before = outside(p);
+    QCOMPARE(TUninstaller(p).Run(), log.last().startsWith(u"box Finished") ? 0 : 1);
     QCOMPARE(Log(p), Log(log));
+    // Not one file outside the installation and its group went.
+    QCOMPARE(outside(p), before);
     QVERIFY(p.answers.empty());
     // Neither the other uninstall entry nor the vendor's other value went.
     QVERIFY(p.registry.count(UninstallKey + "Other"));
@@ -367,9 +451,13 @@ void TstUninstallProcedure::ownRemoval_data()
     QTest::newRow("Windows 98, no WININIT.INI")
         << 1 << QByteArray() << "/TMP/UNINST~1.EXE" << QByteArray("[rename]\r\nNUL=/TMP/UNINST~1.EXE\r\n")
         << Lines({"writeFile /windows/WININIT.INI"}) + finished;
-    QTest::newRow("Windows 98, WININIT.INI appended")
-        << 1 << QByteArray("[rename]\nNUL=C:\\OLD.EXE\n[other]\nx=1") << "/TMP/UNINST~1.EXE"
-        << QByteArray("[rename]\r\nNUL=C:\\OLD.EXE\r\n[other]\r\nx=1\r\nNUL=/TMP/UNINST~1.EXE\r\n")
+    QTest::newRow("Windows 98, line at the end of the [rename] section")
+        << 1 << QByteArray("[other]\nx=1\n [Rename] \nNUL=C:\\OLD.EXE\n\n[more]\ny=2") << "/TMP/UNINST~1.EXE"
+        << QByteArray("[other]\r\nx=1\r\n [Rename] \r\nNUL=C:\\OLD.EXE\r\nNUL=/TMP/UNINST~1.EXE\r\n\r\n[more]\r\ny=2\r\n")
+        << Lines({"writeFile /windows/WININIT.INI"}) + finished;
+    QTest::newRow("Windows 98, no [rename] section")
+        << 1 << QByteArray("[other]\nx=1\n") << "/TMP/UNINST~1.EXE"
+        << QByteArray("[other]\r\nx=1\r\n[rename]\r\nNUL=/TMP/UNINST~1.EXE\r\n")
         << Lines({"writeFile /windows/WININIT.INI"}) + finished;
     QTest::newRow("Windows 98, no short name") << 1 << QByteArray() << "" << QByteArray("[rename]\r\nNUL=\r\n")
                                                << Lines({"writeFile /windows/WININIT.INI"}) + finished;
@@ -408,6 +496,19 @@ void TstUninstallProcedure::configNotDeleted()
     p.locked.insert("/tmp/uninstall.cfg");
     TUninstaller(p).Run();
     QCOMPARE(Log(p), Log(Lines({"box Error: /tmp/uninstall.cfg could not be not deleted"}) + Finish.mid(1)));
+}
+
+// The copy removes the private folder the first stage made for it, after the
+// files in it; no other folder.
+void TstUninstallProcedure::privateFolderRemoved()
+{
+    TScriptedPlatform p;
+    p.own = "/tmp/qs-uninstall-7/uninstall.exe";
+    p.files["/tmp/qs-uninstall-7/uninstall.cfg"] = "[Settings]\nAppName=App\n[Install]\nproggroup=\n";
+    QCOMPARE(TUninstaller(p).Run(), 0);
+    QCOMPARE(Log(p), Log(Lines({"deleteFile /tmp/qs-uninstall-7/uninstall.cfg",
+                                "deleteAtRestart /tmp/qs-uninstall-7/uninstall.exe",
+                                "deleteAtRestart /tmp/qs-uninstall-7", "box Finished: App has been Uninstalled."})));
 }
 
 void TstUninstallProcedure::deleteFolder_data()

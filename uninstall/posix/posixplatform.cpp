@@ -4,11 +4,15 @@
 #include "wholefile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <filesystem>
+#include <cerrno>
+#include <cstdlib>
+#include <ftw.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,15 +96,24 @@ bool TPosixPlatform::messageBox(const std::string &text, const std::string &capt
     return box.exec() == QMessageBox::Yes;
 }
 
-void TPosixPlatform::shellDelete(const std::string &path)
+bool TPosixPlatform::shellDelete(const std::string &path)
 {
     // A final "/" would lead through a link to what it names; without it the
     // link itself goes.
     std::string target = path;
     while (target.size() > 1 && target.back() == '/')
         target.pop_back();
-    std::error_code ec;
-    fs::remove_all(target, ec);
+    // Deepest entries first; links are removed, never followed, and other
+    // file systems mounted inside are not entered, so the folders holding
+    // them stay.
+    ::nftw(
+        target.c_str(), [](const char *entry, const struct stat *, int, FTW *) {
+            ::remove(entry);
+            return 0;
+        }, 16,
+        FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
+    struct stat left = {};
+    return ::lstat(target.c_str(), &left) != 0 && errno == ENOENT;
 }
 
 bool TPosixPlatform::isProtectedFolder(const std::string &path)
@@ -108,22 +121,40 @@ bool TPosixPlatform::isProtectedFolder(const std::string &path)
     const fs::path full = Resolved(path);
     if (full.empty() || full == full.root_path() || IsMountPoint(full))
         return true;
-    for (const QString &kept : {QDir::homePath(), QDir::tempPath()}) {
+    QStringList kept = {QDir::homePath(), QDir::tempPath()};
+    for (const auto location : {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation,
+                                QStandardPaths::DownloadLocation, QStandardPaths::GenericDataLocation,
+                                QStandardPaths::GenericConfigLocation, QStandardPaths::ApplicationsLocation})
+        kept << QStandardPaths::standardLocations(location);
+    for (const QString &folder : kept) {
         // The folder itself or one that holds it.
-        const fs::path keptFull = Resolved(kept.toStdString());
-        if (std::mismatch(full.begin(), full.end(), keptFull.begin(), keptFull.end()).first == full.end())
+        const fs::path keptFull = Resolved(folder.toStdString());
+        if (!keptFull.empty()
+            && std::mismatch(full.begin(), full.end(), keptFull.begin(), keptFull.end()).first == full.end())
             return true;
     }
     return false;
 }
 
-bool TPosixPlatform::createProcess(const std::string &commandLine)
+bool TPosixPlatform::isLink(const std::string &path)
 {
-    // There is no command-line parsing here: the line names the program.
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(path, ec));
+}
+
+bool TPosixPlatform::createProcess(const std::string &program)
+{
     pid_t pid = 0;
-    std::string program = commandLine;
-    char *const argv[] = {program.data(), nullptr};
+    std::string name = program;
+    char *const argv[] = {name.data(), nullptr};
     return ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) == 0;
+}
+
+std::string TPosixPlatform::makePrivateFolder(const std::string &parent, const std::string &prefix)
+{
+    // mkdtemp makes a new folder that only this user may enter.
+    std::string folder = parent + prefix + "XXXXXX";
+    return ::mkdtemp(folder.data()) ? folder + '/' : std::string();
 }
 
 bool TPosixPlatform::copyFile(const std::string &from, const std::string &to)
@@ -140,7 +171,8 @@ bool TPosixPlatform::deleteFile(const std::string &path)
 bool TPosixPlatform::fileExists(const std::string &path)
 {
     std::error_code ec;
-    return fs::exists(path, ec) && !fs::is_directory(path, ec);
+    const fs::file_status status = fs::symlink_status(path, ec);
+    return fs::exists(status) && !fs::is_directory(status);
 }
 
 std::string TPosixPlatform::readFile(const std::string &path)
@@ -155,7 +187,8 @@ void TPosixPlatform::writeFile(const std::string &path, const std::string &data)
 
 std::string TPosixPlatform::tempFolder()
 {
-    return QDir::tempPath().toStdString() + '/';
+    const QString temp = QDir::tempPath();
+    return QFileInfo(temp).isDir() ? temp.toStdString() + '/' : std::string();
 }
 
 std::string TPosixPlatform::windowsFolder()
@@ -183,7 +216,7 @@ int TPosixPlatform::platformId()
 void TPosixPlatform::deleteAtRestart(const std::string &path)
 {
     // Linux removes a running program's file at once; the program runs on.
-    ::unlink(path.c_str());
+    ::remove(path.c_str());
 }
 
 bool TPosixPlatform::regDeleteValue(THive hive, const std::string &key, const std::string &name)

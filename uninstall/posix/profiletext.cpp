@@ -3,6 +3,9 @@
 #include "exini.h"
 #include "wholefile.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
+
 #include <algorithm>
 
 namespace {
@@ -48,8 +51,17 @@ bool KeyLine(const std::string &line, std::string *key, std::string *value)
 
 } // namespace
 
-TProfileText::TProfileText(const std::string &text)
+TProfileText::TProfileText(const std::string &bytes)
 {
+    std::string text = bytes;
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
+        m_encoding = TEncoding::Utf8Bom;
+        text = bytes.substr(3);
+    } else if (bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0) {
+        m_encoding = bytes[0] == '\xFF' ? TEncoding::Utf16Le : TEncoding::Utf16Be;
+        const auto endian = m_encoding == TEncoding::Utf16Le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE;
+        text = QString(QStringDecoder(endian)(QByteArrayView(bytes).sliced(2))).toStdString();
+    }
     if (text.find("\r\n") != std::string::npos)
         m_eol = "\r\n";
     m_lines = SplitLines(text);
@@ -142,5 +154,16 @@ std::string TProfileText::text() const
     std::string out;
     for (const std::string &line : m_lines)
         out += line + m_eol;
-    return out;
+    switch (m_encoding) {
+    case TEncoding::Plain:
+        return out;
+    case TEncoding::Utf8Bom:
+        return "\xEF\xBB\xBF" + out;
+    case TEncoding::Utf16Le:
+    case TEncoding::Utf16Be:
+        break;
+    }
+    const bool little = m_encoding == TEncoding::Utf16Le;
+    QStringEncoder encoder(little ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
+    return (little ? "\xFF\xFE" : "\xFE\xFF") + QByteArray(encoder(QString::fromStdString(out))).toStdString();
 }

@@ -11,14 +11,17 @@
 // matching single or double quotes removed, and at most 2047 characters of it
 // are read; of two keys with the same name the first counts. Writing replaces
 // the key's line or adds one at the end of the section, or the section at the
-// end of the text; every other line stays as it was.
+// end of the text; every other line stays as it was. As Windows does, a file
+// that begins with a byte order mark is read as UTF-16 (little or big endian)
+// or UTF-8, and written back in the same form; any other file as 8-bit text.
 class TProfileText
 {
 public:
     static constexpr std::size_t MaxValue = 2047;
     static constexpr std::size_t MaxKeyNames = 16 * 1024;
 
-    explicit TProfileText(const std::string &text);
+    // The file's bytes.
+    explicit TProfileText(const std::string &bytes);
 
     std::optional<std::string> value(const std::string &section, const std::string &key) const;
     // Key names in file order; names that would pass MaxKeyNames bytes in all
@@ -27,6 +30,7 @@ public:
     // A value is cut at its first line break, which would otherwise end it
     // and turn the rest into keys or sections of their own.
     void write(const std::string &section, const std::string &key, const std::string &value);
+    // The file's bytes, in the encoding it was read in.
     std::string text() const;
 
 private:
@@ -38,6 +42,15 @@ private:
     Range findSection(const std::string &section) const;
     std::size_t findKey(const Range &range, const std::string &key) const;
 
+    enum class TEncoding
+    {
+        Plain,
+        Utf8Bom,
+        Utf16Le,
+        Utf16Be,
+    };
+
+    TEncoding m_encoding = TEncoding::Plain;
     std::vector<std::string> m_lines;
     std::string m_eol = "\n";
 };

@@ -3,16 +3,19 @@
 #include "platform.h"
 
 // The uninstaller's system operations on Windows, through the Win32 calls in
-// their 8-bit (ANSI) forms.
+// their wide-character forms: names outside the system's 8-bit code page
+// work too.
 class TWinPlatform : public TUninstallPlatform
 {
 public:
     std::string ownPath() override;
     std::string findFile(const std::string &folder, const std::string &name) override;
     bool messageBox(const std::string &text, const std::string &caption, TButtons buttons) override;
-    void shellDelete(const std::string &path) override;
+    bool shellDelete(const std::string &path) override;
     bool isProtectedFolder(const std::string &path) override;
-    bool createProcess(const std::string &commandLine) override;
+    bool isLink(const std::string &path) override;
+    bool createProcess(const std::string &program) override;
+    std::string makePrivateFolder(const std::string &parent, const std::string &prefix) override;
     bool copyFile(const std::string &from, const std::string &to) override;
     bool deleteFile(const std::string &path) override;
     bool fileExists(const std::string &path) override;

@@ -7,9 +7,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 
@@ -28,15 +30,27 @@ std::string Scratch(const std::string &name)
     return folder;
 }
 
+// A path from UTF-8, as the uninstaller's strings are.
+fs::path P(const std::string &path)
+{
+    return fs::path(std::u8string(path.begin(), path.end()));
+}
+
+std::string Utf8(const std::wstring &wide)
+{
+    const std::u8string text = fs::path(wide).u8string();
+    return std::string(text.begin(), text.end());
+}
+
 void WriteText(const std::string &path, const std::string &text)
 {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+    fs::create_directories(P(path).parent_path());
+    std::ofstream(P(path), std::ios::binary) << text;
 }
 
 std::string ReadText(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(P(path), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -44,7 +58,52 @@ std::string ReadText(const std::string &path)
 
 bool Exists(const std::string &path)
 {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(P(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Every file and link below folder, relative to it and sorted; links are
+// listed, never entered.
+std::vector<std::string> Tree(const std::string &folder, const std::string &below = {})
+{
+    std::vector<std::string> entries;
+    WIN32_FIND_DATAW entry;
+    const HANDLE find = FindFirstFileW(P(folder + below + "*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return entries;
+    do {
+        const std::string name = Utf8(entry.cFileName);
+        if (name == "." || name == "..")
+            continue;
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            const std::vector<std::string> inner = Tree(folder, below + name + "\\");
+            entries.insert(entries.end(), inner.begin(), inner.end());
+        } else {
+            entries.push_back(below + name);
+        }
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// tree without the entries named in gone and with those in added, sorted.
+std::vector<std::string> Changed(std::vector<std::string> tree, const std::vector<std::string> &gone,
+                                 const std::vector<std::string> &added = {})
+{
+    std::erase_if(tree, [&gone](const std::string &entry) {
+        return std::find(gone.begin(), gone.end(), entry) != gone.end();
+    });
+    tree.insert(tree.end(), added.begin(), added.end());
+    std::sort(tree.begin(), tree.end());
+    return tree;
+}
+
+// Waits up to ten seconds for a file that another program writes.
+bool AppearsSoon(const std::string &path)
+{
+    for (int i = 0; i < 100 && !Exists(path); ++i)
+        Sleep(100);
+    return Exists(path);
 }
 
 HKEY Root(THive hive)
@@ -174,9 +233,17 @@ void Files()
     CHECK(Exists(dir + "tree2\\c.txt"));
     u.DeleteFolder(dir + "single.txt");
     CHECK(!Exists(dir + "single.txt"));
+    // Wildcards are names like any other, and no file has them.
+    WriteText(dir + "wild\\a.txt", "a");
+    CHECK(!p.shellDelete(dir + "wild\\*"));
+    CHECK(!p.shellDelete(dir + "wil?"));
+    CHECK(!p.deleteFile(dir + "wild\\*.txt"));
+    CHECK(!p.fileExists(dir + "wild\\*.txt"));
+    CHECK(Exists(dir + "wild\\a.txt"));
 
-    // Roots, the home folder, the temporary folder and what holds them. Z: is
-    // wine's view of the host's root, so it is only ever asked about.
+    // Roots, the home folder, the temporary folder and what holds them. Z:,
+    // wine's view of the host's root, is removed from the test prefix; a
+    // drive that does not exist is protected too.
     const std::string temp = p.tempFolder();
     char home[MAX_PATH] = {};
     GetEnvironmentVariableA("USERPROFILE", home, sizeof home);
@@ -253,7 +320,14 @@ void Files()
     CHECK(own.size() > 22 && SamePath(own.substr(own.size() - 22), "\\tst_uninstall_win.exe"));
     CHECK_EQ(u.AppDir(), own.substr(0, own.size() - 21));
 
-    CHECK(p.createProcess("cmd.exe /c exit 0"));
+    // A folder with a blank in its name does not start a program named by
+    // the part before the blank.
+    fs::create_directories(dir + "My Temp");
+    CHECK(p.copyFile(own, dir + "My Temp\\runner.exe"));
+    CHECK(p.copyFile(own, dir + "My.exe"));
+    CHECK(p.createProcess(dir + "My Temp\\runner.exe"));
+    CHECK(AppearsSoon(dir + "My Temp\\runner.exe.ran"));
+    CHECK(!Exists(dir + "My.exe.ran"));
     CHECK(!p.createProcess(dir + "missing.exe"));
 }
 
@@ -367,15 +441,15 @@ void SecondStage()
     TUninstaller(real).DeleteKeyTree(THive::CurrentUser, "Software\\QsTestVendor");
 
     // Group names that Windows shortens to the programs folder itself: the
-    // other groups in it stay.
+    // other groups in it stay, and the run says that its group did not go.
     WriteText(programs + "\\Qs Canary\\Canary.lnk", "x");
     for (const std::string group : {"...", "\". .\"", "Qs Canary\\.."}) {
         WriteText(dir + "Temp\\uninstall.exe", "x");
         WriteText(dir + "Temp\\uninstall.cfg", "[Settings]\r\nAppName=Dots\r\n[Install]\r\nproggroup=" + group + "\r\n");
         TAnsweredPlatform p;
         p.own = dir + "Temp\\uninstall.exe";
-        CHECK_EQ(TUninstaller(p).Run(), 0);
-        CHECK_EQ(p.boxes, std::vector<std::string>({"Finished: Dots has been Uninstalled."}));
+        CHECK_EQ(TUninstaller(p).Run(), 1);
+        CHECK_EQ(p.boxes, std::vector<std::string>({"Error: Dots has not been completely uninstalled."}));
         if (!Exists(programs + "\\Qs Canary\\Canary.lnk"))
             check::Fail(__FILE__, __LINE__, "programs folder deleted for the group " + group);
         WriteText(programs + "\\Qs Canary\\Canary.lnk", "x");
@@ -383,7 +457,7 @@ void SecondStage()
     fs::remove_all(programs + "\\Qs Canary");
 
     // An installation folder with a part of dots names another folder: no
-    // question, and nothing deleted in or around it.
+    // question, nothing deleted in or around it, and the run says so.
     for (const std::string &appPath : {dir + "Program Files\\Qs Kept\\..", dir + "Program Files\\Qs Kept\\..."}) {
         WriteText(dir + "Program Files\\Qs Kept\\kept.txt", "x");
         WriteText(dir + "Temp\\uninstall.exe", "x");
@@ -393,17 +467,340 @@ void SecondStage()
         TAnsweredPlatform p;
         p.own = dir + "Temp\\uninstall.exe";
         p.answers = {true};
-        CHECK_EQ(TUninstaller(p).Run(), 0);
-        CHECK_EQ(p.boxes, std::vector<std::string>({"Finished: Up has been Uninstalled."}));
+        CHECK_EQ(TUninstaller(p).Run(), 1);
+        CHECK_EQ(p.boxes, std::vector<std::string>({"Error: Up has not been completely uninstalled."}));
         if (!Exists(dir + "Program Files\\Qs Kept\\kept.txt"))
             check::Fail(__FILE__, __LINE__, "deleted with AppPath " + appPath);
     }
+}
+
+
+const std::string ShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+// Points the Start menu at a folder of the test while it lives.
+class TMenuFolder
+{
+public:
+    explicit TMenuFolder(const std::string &folder)
+        : m_old(TWinPlatform().regReadValue(THive::CurrentUser, ShellFolders, "Programs").value_or(""))
+    {
+        SetValue(THive::CurrentUser, ShellFolders, "Programs", folder);
+    }
+    ~TMenuFolder() { SetValue(THive::CurrentUser, ShellFolders, "Programs", m_old); }
+    TMenuFolder(const TMenuFolder &) = delete;
+    TMenuFolder &operator=(const TMenuFolder &) = delete;
+
+private:
+    std::string m_old;
+};
+
+// Sets TMP, where the system finds the temporary folder, while it lives.
+class TTempFolder
+{
+public:
+    explicit TTempFolder(const std::string &folder)
+    {
+        wchar_t old[MAX_PATH] = {};
+        m_had = GetEnvironmentVariableW(L"TMP", old, MAX_PATH) > 0;
+        m_old = old;
+        SetEnvironmentVariableW(L"TMP", P(folder).c_str());
+    }
+    ~TTempFolder() { SetEnvironmentVariableW(L"TMP", m_had ? m_old.c_str() : nullptr); }
+    TTempFolder(const TTempFolder &) = delete;
+    TTempFolder &operator=(const TTempFolder &) = delete;
+
+private:
+    bool m_had = false;
+    std::wstring m_old;
+};
+
+// A second stage started from folder with the configuration text; the
+// answers to its questions in order.
+std::unique_ptr<TAnsweredPlatform> SecondStageIn(const std::string &folder, const std::string &config,
+                                                 std::deque<bool> answers, int *exitCode)
+{
+    auto p = std::make_unique<TAnsweredPlatform>();
+    WriteText(folder + "uninstall.exe", "x");
+    WriteText(folder + "uninstall.cfg", config);
+    p->own = folder + "uninstall.exe";
+    p->answers = std::move(answers);
+    *exitCode = TUninstaller(*p).Run();
+    return p;
+}
+
+std::string Question(const std::string &appPath)
+{
+    return "Uninstall: Do you wish to completely uninstall the application in " + appPath
+           + " including any user-created data?";
+}
+
+// The private folders in a temporary folder.
+std::vector<std::string> PrivateFolders(const std::string &temp)
+{
+    std::vector<std::string> folders;
+    for (const std::string &entry : Tree(temp)) {
+        const std::string folder = entry.substr(0, entry.find('\\'));
+        if (folder.rfind(TUninstaller::PrivateFolderPrefix, 0) == 0
+            && std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    }
+    return folders;
+}
+
+// Hostile and unlucky configurations: for each, every file outside the
+// installation stays, and inside it exactly the expected ones.
+void Hostile()
+{
+    const std::string dir = Scratch("hostile");
+    const std::string own = TWinPlatform().ownPath();
+    int code = 0;
+
+    // Wildcards in the installation folder, the group and the file names.
+    WriteText(dir + "Program Files\\Other\\keep.txt", "x");
+    WriteText(dir + "Program Files\\Qs Wild\\app.exe", "x");
+    WriteText(dir + "Program Files\\Qs Wild\\data.db", "x");
+    WriteText(dir + "Menu\\Other Group\\o.lnk", "x");
+    WriteText(dir + "Menu\\Abc Defg\\a.lnk", "x");
+    {
+        const TMenuFolder menu(dir + "Menu");
+        const std::vector<std::string> before = Tree(dir);
+        auto p = SecondStageIn(dir + "Temp 1\\",
+                               "[Settings]\r\nAppName=Wild\r\nAppPath=" + dir + "Program Files\\*\r\n[Install]\r\n"
+                               "proggroup=*\r\n[Icons]\r\n1=G;*.exe\r\n",
+                               {true}, &code);
+        CHECK_EQ(code, 1);
+        CHECK_EQ(p->boxes, std::vector<std::string>({"Error: Wild has not been completely uninstalled."}));
+        CHECK_EQ(Tree(dir), Changed(before, {}, {"Temp 1\\uninstall.exe"}));
+
+        // "??? ????" is what an ANSI installer writes for a Cyrillic name. The
+        // device names are passed over without a word.
+        p = SecondStageIn(dir + "Temp 2\\",
+                          "[Settings]\r\nAppName=Wild\r\nAppPath=" + dir + "Program Files\\Qs Wild\r\n[Install]\r\n"
+                          "proggroup=??? ????\r\n[Icons]\r\n1=G;*\r\n2=G;app.ex?\r\n3=G;nul\r\n4=G;com1\r\n"
+                          "5=G;con.txt\r\n6=G;LPT1\r\n7=G;app.exe\r\n",
+                          {false}, &code);
+        CHECK_EQ(code, 1);
+        CHECK_EQ(p->boxes, std::vector<std::string>({Question(dir + "Program Files\\Qs Wild"),
+                                                     "Error: Wild has not been completely uninstalled."}));
+        CHECK_EQ(Tree(dir), Changed(before, {"Program Files\\Qs Wild\\app.exe"},
+                                    {"Temp 1\\uninstall.exe", "Temp 2\\uninstall.exe"}));
+    }
+
+    // The home folder in every spelling is no installation folder: no
+    // question, nothing in it deleted. Its Desktop leads out of the prefix.
+    wchar_t homeBuffer[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"USERPROFILE", homeBuffer, MAX_PATH);
+    const std::string home = Utf8(homeBuffer);
+    WriteText(home + "\\qs-canary.txt", "x");
+    WriteText(home + "\\Desktop\\qs-canary.txt", "x");
+    std::string upper = home;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
+    std::string slashes = home;
+    std::replace(slashes.begin(), slashes.end(), '\\', '/');
+    const std::string temp = TWinPlatform().tempFolder();
+    for (const std::string &spelling : {"\\\\?\\" + home, "\\\\.\\" + home, "\\\\?\\" + home + "\\", home + ".",
+                                        home + " .", slashes, upper, "\\\\?\\" + temp}) {
+        TAnsweredPlatform probe;
+        if (!probe.isProtectedFolder(spelling))
+            check::Fail(__FILE__, __LINE__, "not protected: " + spelling);
+        auto p = SecondStageIn(dir + "Temp 3\\",
+                               "[Settings]\r\nAppName=Home\r\nAppPath=\"" + spelling + "\"\r\n[Install]\r\nproggroup=\r\n",
+                               {true}, &code);
+        CHECK_EQ(code, 0);
+        CHECK_EQ(p->boxes, std::vector<std::string>({"Finished: Home has been Uninstalled."}));
+        if (!Exists(home + "\\qs-canary.txt") || !Exists(home + "\\Desktop\\qs-canary.txt"))
+            check::Fail(__FILE__, __LINE__, "home folder deleted through " + spelling);
+    }
+
+    // A temporary folder with a blank, and copies planted in it: the first
+    // stage starts its own copy, from a private folder, and nothing else.
+    // Its "program" is this test program, which shows where it was started
+    // by the file it leaves (see main).
+    const std::string app = dir + "inst\\App\\";
+    const std::string shared = dir + "My Temp\\";
+    fs::create_directories(P(app));
+    CHECK(CopyFileW(P(own).c_str(), P(app + "uninstall.exe").c_str(), FALSE));
+    WriteText(app + "install.cfg", "[Settings]\r\nAppName=App\r\n[Install]\r\nproggroup=\r\n");
+    WriteText(app + "app.exe", "x");
+    fs::create_directories(P(shared));
+    CHECK(CopyFileW(P(own).c_str(), P(shared + "uninstall.exe").c_str(), FALSE));
+    CHECK(CopyFileW(P(own).c_str(), P(dir + "My.exe").c_str(), FALSE));
+    WriteText(shared + "uninstall.cfg", "[Settings]\r\nAppName=Other\r\nAppPath=" + dir + "Program Files\\Other\r\n");
+    {
+        const TTempFolder tmp(dir + "My Temp");
+        for (int run = 0; run < 2; ++run) {
+            TAnsweredPlatform p;
+            p.own = app + "uninstall.exe";
+            CHECK_EQ(TUninstaller(p).Run(), 0);
+            CHECK_EQ(p.boxes, std::vector<std::string>());
+        }
+    }
+    // Two runs at once: each has a folder of its own.
+    const std::vector<std::string> folders = PrivateFolders(shared);
+    CHECK_EQ(static_cast<int>(folders.size()), 2);
+    for (const std::string &folder : folders) {
+        CHECK(AppearsSoon(shared + folder + "\\uninstall.exe.ran"));
+        TWinPlatform real;
+        const TExInifile copy(real, shared + folder + "\\uninstall.cfg");
+        CHECK_EQ(copy.ReadString("Settings", "AppPath", ""), dir + "inst\\App");
+    }
+    CHECK(!Exists(dir + "My.exe.ran"));
+    CHECK(!Exists(shared + "uninstall.exe.ran"));
+    CHECK(ReadText(shared + "uninstall.cfg").find("Other") != std::string::npos);
+    // The copy's second stage removes the installation, and its folder at
+    // the next restart.
+    if (!folders.empty()) {
+        const std::string folder = shared + folders.front() + "\\";
+        TAnsweredPlatform p;
+        p.own = folder + "uninstall.exe";
+        p.answers = {true};
+        CHECK_EQ(TUninstaller(p).Run(), 0);
+        CHECK_EQ(p.boxes, std::vector<std::string>({Question(dir + "inst\\App"), "Finished: App has been Uninstalled."}));
+        CHECK(!Exists(dir + "inst\\App"));
+        CHECK(Contains(PendingRenames(), "\\??\\" + shared + folders.front()));
+        CHECK(Exists(dir + "Program Files\\Other\\keep.txt"));
+    }
+
+    // No temporary folder: an error, and nothing changed anywhere, not in the
+    // root of drive C: either.
+    WriteText(app + "install.cfg", "[Settings]\r\nAppName=App\r\n");
+    CHECK(CopyFileW(P(own).c_str(), P(app + "uninstall.exe").c_str(), FALSE));
+    {
+        const TTempFolder tmp(dir + "missing");
+        const std::vector<std::string> before = Tree(dir);
+        const std::vector<std::string> root = Tree("C:\\");
+        TAnsweredPlatform p;
+        p.own = app + "uninstall.exe";
+        CHECK_EQ(TUninstaller(p).Run(), 1);
+        CHECK_EQ(p.boxes, std::vector<std::string>({"Application Error: There is no temporary folder."}));
+        CHECK_EQ(Tree(dir), before);
+        CHECK_EQ(Tree("C:\\"), root);
+        CHECK_EQ(ReadText(app + "install.cfg"), "[Settings]\r\nAppName=App\r\n");
+    }
+
+    // A file in use cannot go: the run says that the installation is not
+    // all gone.
+    WriteText(dir + "inst\\Busy\\app.exe", "x");
+    WriteText(dir + "inst\\Busy\\data.db", "x");
+    {
+        const HANDLE busy = CreateFileW(P(dir + "inst\\Busy\\data.db").c_str(), GENERIC_READ, 0, nullptr,
+                                        OPEN_EXISTING, 0, nullptr);
+        CHECK(busy != INVALID_HANDLE_VALUE);
+        auto p = SecondStageIn(dir + "Temp 4\\",
+                               "[Settings]\r\nAppName=Busy\r\nAppPath=" + dir + "inst\\Busy\r\n[Install]\r\nproggroup=\r\n",
+                               {true}, &code);
+        CloseHandle(busy);
+        CHECK_EQ(code, 1);
+        CHECK_EQ(p->boxes, std::vector<std::string>({Question(dir + "inst\\Busy"),
+                                                     "Error: " + dir + "inst\\Busy could not be not deleted",
+                                                     "Error: Busy has not been completely uninstalled."}));
+        CHECK(Exists(dir + "inst\\Busy\\data.db"));
+    }
+
+    // An installation folder named outside the ANSI code page, in an ANSI
+    // install.cfg.
+    const std::string ru = dir + "inst\\\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD0\xB0\\";
+    fs::create_directories(P(ru));
+    CHECK(CopyFileW(P(own).c_str(), P(ru + "uninstall.exe").c_str(), FALSE));
+    WriteText(ru + "install.cfg", "[Settings]\r\nAppName=Ru\r\nInstallType=Full\r\n[FullInstall]\r\nproggroup=\r\n"
+                                  "[FullIcons]\r\n1=G;app.exe\r\n");
+    WriteText(ru + "app.exe", "x");
+    WriteText(ru + "data.db", "x");
+    {
+        const TTempFolder tmp(dir + "Temp Ru");
+        fs::create_directories(P(dir + "Temp Ru"));
+        TAnsweredPlatform first;
+        first.own = ru + "uninstall.exe";
+        CHECK_EQ(TUninstaller(first).Run(), 0);
+        CHECK_EQ(first.boxes, std::vector<std::string>());
+        CHECK_EQ(TExInifile(first, ru + "install.cfg").ReadString("Settings", "AppPath", ""), ru.substr(0, ru.size() - 1));
+        CHECK_EQ(TExInifile(first, ru + "install.cfg").ReadString("Settings", "AppName", ""), "Ru");
+        const std::vector<std::string> made = PrivateFolders(dir + "Temp Ru\\");
+        CHECK_EQ(static_cast<int>(made.size()), 1);
+        if (!made.empty()) {
+            TAnsweredPlatform p;
+            p.own = dir + "Temp Ru\\" + made.front() + "\\uninstall.exe";
+            CHECK(AppearsSoon(p.own + ".ran"));
+            p.answers = {false};
+            CHECK_EQ(TUninstaller(p).Run(), 0);
+            CHECK_EQ(p.boxes, std::vector<std::string>({Question(ru.substr(0, ru.size() - 1)),
+                                                        "Finished: Ru has been Uninstalled."}));
+            CHECK(!Exists(ru + "app.exe"));
+            CHECK(Exists(ru + "data.db"));
+        }
+    }
+}
+
+// Links made by run.sh: inside the installation, leading out of it, and one
+// to the home folder.
+void Links()
+{
+    const std::string dir = "C:\\qstest-links\\";
+    const std::string app = dir + "App\\";
+    WriteText(dir + "outside\\precious.txt", "x");
+    WriteText(dir + "outside\\deep\\deep.txt", "x");
+    WriteText(app + "app.exe", "x");
+    WriteText(app + "sub\\x.txt", "x");
+    TWinPlatform p;
+    CHECK(p.isLink(app + "linkdir"));
+    CHECK(p.isLink(app + "sub\\deeplink"));
+    CHECK(!p.isLink(app + "sub"));
+    CHECK(p.isProtectedFolder(dir + "homelink"));
+    CHECK(!p.isProtectedFolder(app));
+    const std::vector<std::string> before = Tree(dir);
+    CHECK_EQ(before, std::vector<std::string>({"App\\app.exe", "App\\filelink", "App\\linkdir", "App\\sub\\deeplink",
+                                               "App\\sub\\x.txt", "homelink", "outside\\deep\\deep.txt",
+                                               "outside\\precious.txt"}));
+    int code = 0;
+
+    // Listed names reached through a link are passed over. Wine shows the
+    // host's file link as a plain file and, told to delete it, deletes what
+    // it leads to: it is left, and the run says so. (Windows' own links are
+    // removed as links.)
+    auto run = SecondStageIn(dir + "Temp 1\\",
+                             "[Settings]\r\nAppName=Links\r\nAppPath=" + dir + "App\r\n[Install]\r\nproggroup=\r\n"
+                             "[Icons]\r\n1=G;linkdir\\precious.txt\r\n2=G;sub\\deeplink\\deep.txt\r\n3=G;filelink\r\n"
+                             "4=G;app.exe\r\n",
+                             {false}, &code);
+    CHECK_EQ(code, 1);
+    CHECK_EQ(run->boxes, std::vector<std::string>({Question(dir + "App"), "Error: " + app + "filelink could not be not deleted",
+                                                   "Error: Links has not been completely uninstalled."}));
+    CHECK_EQ(Tree(dir), Changed(before, {"App\\app.exe"}, {"Temp 1\\uninstall.exe"}));
+
+    // The whole folder: what the links lead to stays, and so, under wine,
+    // do the links and the folders holding them.
+    run = SecondStageIn(dir + "Temp 2\\",
+                        "[Settings]\r\nAppName=Links\r\nAppPath=" + dir + "App\r\n[Install]\r\nproggroup=\r\n", {true},
+                        &code);
+    CHECK_EQ(code, 1);
+    CHECK_EQ(run->boxes, std::vector<std::string>({Question(dir + "App"), "Error: " + dir + "App could not be not deleted",
+                                                   "Error: Links has not been completely uninstalled."}));
+    CHECK_EQ(Tree(dir), Changed(before, {"App\\app.exe", "App\\sub\\x.txt"},
+                                {"Temp 1\\uninstall.exe", "Temp 2\\uninstall.exe"}));
+
+    // A link to the home folder is the home folder.
+    wchar_t home[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"USERPROFILE", home, MAX_PATH);
+    WriteText(Utf8(home) + "\\qs-canary.txt", "x");
+    run = SecondStageIn(dir + "Temp 3\\",
+                        "[Settings]\r\nAppName=Home\r\nAppPath=" + dir + "homelink\r\n[Install]\r\nproggroup=\r\n",
+                        {true}, &code);
+    CHECK_EQ(run->boxes, std::vector<std::string>({"Finished: Home has been Uninstalled."}));
+    CHECK(Exists(Utf8(home) + "\\qs-canary.txt"));
+    CHECK(Exists(dir + "homelink"));
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // Started without a group, as a first stage under test starts its copy,
+    // the program leaves "<its own path>.ran" and ends.
+    if (argc == 1) {
+        WriteText(TWinPlatform().ownPath() + ".ran", "");
+        return 0;
+    }
     return check::Run(argc, argv,
-                      {{"registry", Registry}, {"files", Files}, {"ini", Ini}, {"secondstage", SecondStage}});
+                      {{"registry", Registry}, {"files", Files}, {"ini", Ini}, {"secondstage", SecondStage},
+                       {"hostile", Hostile}, {"links", Links}});
 }

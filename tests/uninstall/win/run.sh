@@ -1,0 +1,17 @@
+#!/bin/sh
+# Runs one group of the Win32 tests under wine: WINE GROUP. A Win32 program
+# cannot make links under wine, so the links that the "links" group meets are
+# made here, as unix links, which wine shows to the program as links.
+set -eu
+wine=$1
+group=$2
+c=$WINEPREFIX/drive_c
+if [ "$group" = links ]; then
+  rm -rf "$c/qstest-links"
+  mkdir -p "$c/qstest-links/App/sub" "$c/qstest-links/outside/deep"
+  ln -s ../outside "$c/qstest-links/App/linkdir"
+  ln -s ../../outside/deep "$c/qstest-links/App/sub/deeplink"
+  ln -s ../outside/precious.txt "$c/qstest-links/App/filelink"
+  ln -s "../users/$(id -un)" "$c/qstest-links/homelink"
+fi
+exec "$wine" 'C:\qs\tst_uninstall_win.exe' "$group"
