@@ -186,6 +186,7 @@ void addSampleData()
     c.Version = QStringLiteral("1.4");
     DM1->SaveProgram(c.ProgramName);
 
+    DM1->LoadProgram(QStringLiteral("Kestrel Backup")); // not stored yet: every program value empty
     c.ProgramName = QStringLiteral("Kestrel Backup");
     c.Version = QStringLiteral("2.1");
     c.ProgUrl = QStringLiteral("http://www.kestrel.example/backup.html");
