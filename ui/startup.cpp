@@ -8,6 +8,7 @@
 #include "fdatasel.h"
 #include "fmain.h"
 #include "fsites.h"
+#include "language.h"
 #include "showerror.h"
 #include "translatemsg.h"
 
@@ -199,6 +200,23 @@ private:
     QString m_busy;
 };
 
+// A message before the settings are loaded and the windows made: in the
+// language the settings name, as TranslateMsg gives it later.
+QString translatedBeforeStart(const QString &text)
+{
+    TConfig settings;
+    try {
+        settings.Load();
+    } catch (const std::exception &) {
+        return text;
+    }
+    if (settings.Language == QLatin1String("English"))
+        return text;
+    TLanguage language(nullptr);
+    language.LanguageFile = AppDir() + settings.Language + QStringLiteral(".lng");
+    return language.Msg(text);
+}
+
 } // namespace
 
 int runProgram(TApplication &app, const QString &appDir)
@@ -208,8 +226,8 @@ int runProgram(TApplication &app, const QString &appDir)
     if (!instance.tryLock({QDir::currentPath(), AppDir()})) {
         // Both would write the same tables and settings file.
         const QString text =
-            TranslateMsg(QStringLiteral("The folder %1 is in use by another Quorvane Submit. Bring that one to the "
-                                        "front? This one quits either way."))
+            translatedBeforeStart(QStringLiteral("The folder %1 is in use by another Quorvane Submit. Bring that one "
+                                                 "to the front? This one quits either way."))
                 .arg(QDir::toNativeSeparators(instance.busyFolder()));
         if (Dialogs().question(Title, text))
             TInstanceLock::askToComeForward(instance.busyFolder());

@@ -1,5 +1,8 @@
 #include "permissions.h"
 
+#include <QtGlobal>
+
+#ifdef Q_OS_LINUX
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -34,3 +37,7 @@ TPermissionsHold::~TPermissionsHold()
     data[0].effective = m_effective;
     capabilities(true, data);
 }
+#else
+TPermissionsHold::TPermissionsHold() = default;
+TPermissionsHold::~TPermissionsHold() = default;
+#endif

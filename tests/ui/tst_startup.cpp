@@ -197,16 +197,27 @@ void TstStartup::dataModuleErrorShownOnce()
 void TstStartup::secondInstanceOnTheSameFolder_data()
 {
     QTest::addColumn<bool>("toFront");
-    QTest::newRow("bring that one to the front") << true;
-    QTest::newRow("quit") << false;
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("question");
+    const QString english = QStringLiteral("The folder %1 is in use by another Quorvane Submit. Bring that one to the "
+                                           "front? This one quits either way.");
+    QTest::newRow("bring that one to the front") << true << "English" << english;
+    QTest::newRow("quit") << false << "English" << english;
+    QTest::newRow("quit, asked in German") << false << "Deutsch" << "Der Ordner %1 ist belegt.";
 }
 
 void TstStartup::secondInstanceOnTheSameFolder()
 {
     QFETCH(bool, toFront);
+    QFETCH(QString, language);
+    QFETCH(QString, question);
     TScratchDir dir;
     TScriptedDialogs dialogs;
     dialogs.questionAnswers << toFront;
+    dir.write(QStringLiteral("kelsprint.ini"), "[Config]\nLanguage=" + language.toUtf8() + "\n");
+    dir.write(QStringLiteral("Deutsch.lng"), "[Messages]\nThe folder %1 is in use by another Quorvane Submit. Bring "
+                                             "that one to the front? This one quits either way.=Der Ordner %1 ist "
+                                             "belegt.\n");
     TWriteCounter writes(dir.path(), QStringLiteral("kelsprint.ini"));
     int second = -1;
     bool firstUntouched = false;
@@ -228,10 +239,7 @@ void TstStartup::secondInstanceOnTheSameFolder()
     QCOMPARE(minimized, !toFront);
     QCOMPARE(dialogs.calls.size(), 1);
     QCOMPARE(dialogs.calls[0].kind, QStringLiteral("question"));
-    QCOMPARE(dialogs.calls[0].text,
-             QStringLiteral("The folder %1 is in use by another Quorvane Submit. Bring that one to the front? This "
-                            "one quits either way.")
-                 .arg(QDir::toNativeSeparators(QDir(dir.path()).canonicalPath())));
+    QCOMPARE(dialogs.calls[0].text, question.arg(QDir::toNativeSeparators(QDir(dir.path()).canonicalPath())));
     // Only the first one wrote the settings.
     QCOMPARE(writes.count(), 1);
     QCOMPARE(TIniFile(dir.file(QStringLiteral("kelsprint.ini"))).readString(u"Company"_qs, u"Company"_qs, {}),
