@@ -7,10 +7,13 @@
 #include "sqlite.h"
 #include "tablerepair.h"
 #include "tables.h"
+#include "translatemsg.h"
 
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryFile>
 #include <span>
 #include <sqlite3.h>
 
@@ -99,6 +102,22 @@ void bindField(TSqlStatement &q, int index, const TProgramField &f, const TConfi
     q.bind(index, f.lines ? linesToTable(c.*f.text) : c.*f.text);
 }
 
+// A file that is not empty and does not start as every table file does is
+// no table file, or one whose header is damaged.
+bool lacksTableHeader(const QString &path)
+{
+    QFile f(path);
+    if (f.size() == 0 || !f.open(QIODevice::ReadOnly))
+        return false; // the engine says what is wrong
+    return f.read(16) != QByteArray("SQLite format 3", 16);
+}
+
+bool writableFolder(const QString &folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("XXXXXX.tmp")));
+    return probe.open();
+}
+
 } // namespace
 
 TDM1::TDM1(QObject *parent)
@@ -140,13 +159,20 @@ bool TDM1::isOpen(const TTableDef &table) const
 void TDM1::DataModuleCreate()
 {
     // The engine keeps its temporary files in the system's temporary folder
-    // (TMPDIR, or GetTempPath on Windows) of its own accord.
-    DBUpdates();
+    // (TMPDIR, or GetTempPath on Windows) of its own accord. Each table is
+    // opened, repaired and upgraded on its own: one that cannot be opened
+    // leaves the others working.
     for (const TTableDef *table : AllTables())
         OpenTable(*table);
-    clearMakerAccounts();
-    loadSiteNames();
-    LoadProgram(config().ProgramName);
+    if (isOpen(SitesTable())) {
+        clearMakerAccounts();
+        loadSiteNames();
+    }
+    // Without the table the program values read from the settings stay.
+    if (isOpen(ProgramsTable()))
+        LoadProgram(config().ProgramName);
+    else
+        m_statusProgram = config().ProgramName;
 }
 
 void TDM1::attach(const TTableDef &table)
@@ -165,30 +191,11 @@ void TDM1::detach(const TTableDef &table)
     }
 }
 
-void TDM1::DBUpdates()
+void TDM1::DBUpdates(const TTableDef &table)
 {
-    for (const TTableDef *table : {&ProgSiteTable(), &SitesTable()}) {
-        try {
-            upgradeTable(*table);
-        } catch (const EDatabaseError &e) {
-            // A damaged file is repaired when it is opened, into the
-            // current layout.
-            if (!e.isDamage())
-                ShowMessage(e.message());
-        } catch (const std::exception &e) {
-            ShowMessage(exceptionText(e));
-        }
-    }
-}
-
-void TDM1::upgradeTable(const TTableDef &table)
-{
-    if (!QFile::exists(filePath(table)))
-        return;
     const QString schema = schemaOf(table);
-    attach(table);
-    const auto closeAgain = qScopeGuard([&] { detach(table); });
-    if (userVersion(*m_db, schema) != OldLayoutVersion)
+    if (table.addedIn101.isEmpty() || userVersion(*m_db, schema) != OldLayoutVersion
+        || !tableExists(*m_db, schema, table.name))
         return;
     const TFieldDef *added = table.field(table.addedIn101);
     TSqlTransaction tx(*m_db);
@@ -205,26 +212,91 @@ void TDM1::openFile(const TTableDef &table)
     attach(table);
     TSqlStatement check(*m_db, QStringLiteral("PRAGMA %1.quick_check").arg(sqlName(schema)));
     if (check.step() && check.text(0) != QLatin1String("ok"))
-        throw EDatabaseError(SQLITE_CORRUPT,
-                             QStringLiteral("%1 is damaged: %2").arg(table.fileName(), check.text(0)));
+        throw EDatabaseError(SQLITE_CORRUPT, tableFileProblem(SQLITE_CORRUPT, table.fileName()));
+    DBUpdates(table);
     if (!tableExists(*m_db, schema, table.name))
         createLayout(*m_db, schema, table);
-    m_open.insert(table.name);
+    if (sqlite3_db_readonly(m_db->handle(), schema.toUtf8().constData()) == 1)
+        m_notices << tableFileProblem(SQLITE_READONLY, table.fileName());
 }
 
-void TDM1::OpenTable(const TTableDef &table)
+void TDM1::repair(const TTableDef &table)
 {
+    const TRepairResult r = repairTableFile(filePath(table), table);
+    const QString kept = QFileInfo(r.keptAs).fileName();
+    if (r.unreadable)
+        m_notices << TranslateMsg(QStringLiteral("%1 could not be read at all. It is kept as %2 and an empty table "
+                                                 "was created in its place."))
+                         .arg(table.fileName(), kept);
+    else if (!r.complete)
+        m_notices << TranslateMsg(QStringLiteral("%1 was damaged and has been repaired, but not every row could be "
+                                                 "read: %2 came back. The damaged file is kept as %3."))
+                         .arg(table.fileName(), QLocale().toString(r.rows), kept);
+}
+
+void TDM1::openOrRepair(const TTableDef &table)
+{
+    const QString path = filePath(table);
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        const QString kept = moveAside(path);
+        m_notices << TranslateMsg(QStringLiteral("%1 is a folder, not a table file. It was moved aside as %2 and an "
+                                                 "empty table was created in its place."))
+                         .arg(table.fileName(), QFileInfo(kept).fileName());
+    } else if (lacksTableHeader(path)) {
+        repair(table);
+    }
     try {
         openFile(table);
         return;
     } catch (const EDatabaseError &e) {
         detach(table);
-        // Any other engine error leaves the table closed, without a message.
         if (!e.isDamage())
-            return;
+            throw;
     }
-    repairTableFile(filePath(table), table);
+    repair(table);
     openFile(table);
+}
+
+QString TDM1::problem(const TTableDef &table, const std::exception &e) const
+{
+    const QString file = table.fileName();
+    const QFileInfo info(filePath(table));
+    if (!writableFolder(m_folder)) {
+        const QString folder = QDir::toNativeSeparators(m_folder);
+        if (info.isDir())
+            return TranslateMsg(QStringLiteral("%1 is a folder, not a table file, and cannot be moved aside: the "
+                                               "working folder %2 is read-only."))
+                .arg(file, folder);
+        if (!info.exists())
+            return TranslateMsg(QStringLiteral("%1 is missing and cannot be created: the working folder %2 is "
+                                               "read-only."))
+                .arg(file, folder);
+        if (dynamic_cast<const EFileError *>(&e))
+            return TranslateMsg(QStringLiteral("%1 is damaged and cannot be repaired: the working folder %2 is "
+                                               "read-only."))
+                .arg(file, folder);
+    }
+    if (const auto *db = dynamic_cast<const EDatabaseError *>(&e)) {
+        const QString text = tableFileProblem(db->extendedCode(), file);
+        if (!text.isEmpty())
+            return text;
+    }
+    return TranslateMsg(QStringLiteral("%1 cannot be opened: %2")).arg(file, exceptionText(e));
+}
+
+void TDM1::OpenTable(const TTableDef &table)
+{
+    try {
+        openOrRepair(table);
+        m_db->setUnusable(table.name, QString());
+        m_open.insert(table.name);
+    } catch (const std::exception &e) {
+        detach(table);
+        const QString text = problem(table, e);
+        m_notices << text;
+        m_db->setUnusable(table.name, text);
+    }
 }
 
 void TDM1::clearMakerAccounts()
@@ -245,8 +317,15 @@ void TDM1::clearMakerAccounts()
             q.bind(int(i + 1), QString::fromUtf16(conditions[i].value));
         q.run();
     };
-    run(QStringLiteral("UPDATE \"Sites\" SET \"Username\" = '', \"Password\" = ''"), MakerLoginConditions());
-    run(QStringLiteral("UPDATE \"Sites\" SET \"UserNotes\" = ''"), MakerNoteConditions());
+    try {
+        run(QStringLiteral("UPDATE \"Sites\" SET \"Username\" = '', \"Password\" = ''"), MakerLoginConditions());
+        run(QStringLiteral("UPDATE \"Sites\" SET \"UserNotes\" = ''"), MakerNoteConditions());
+    } catch (const EDatabaseError &e) {
+        // A file in use by another program or one that cannot be written is
+        // cleaned at a later start; start-up goes on.
+        if (!e.isLocked() && !e.isReadOnly() && e.code() != SQLITE_CANTOPEN)
+            throw;
+    }
 }
 
 void TDM1::LoadPrograms(QStringList &list)

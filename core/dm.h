@@ -139,9 +139,15 @@ public:
     // Writes the pending edits now.
     void Post();
 
-    // Whether the table's file is open; a file that could not be opened for
-    // a reason other than damage stays closed, and using it fails.
+    // Whether the table's file is open. A file that could not be opened
+    // (in use by another program for longer than the engine waits, a
+    // missing file in a read-only folder) stays closed, and using it fails
+    // with the reason; the other tables open all the same.
     bool isOpen(const TTableDef &table) const;
+    // What opening the tables could not mend, one sentence each naming the
+    // file: rows that a repair could not bring back, a file moved aside, a
+    // table left closed. Start-up shows them once the windows are up.
+    const QStringList &notices() const { return m_notices; }
     // The program whose submission status is shown (set by LoadProgram).
     QString statusProgram() const { return m_statusProgram; }
 
@@ -154,11 +160,13 @@ signals:
 
 private:
     void DataModuleCreate();
-    void DBUpdates();
+    void DBUpdates(const TTableDef &table);
     void OpenTable(const TTableDef &table);
 
-    void upgradeTable(const TTableDef &table);
+    void openOrRepair(const TTableDef &table);
     void openFile(const TTableDef &table);
+    void repair(const TTableDef &table);
+    QString problem(const TTableDef &table, const std::exception &e) const;
     void attach(const TTableDef &table);
     void detach(const TTableDef &table);
     void clearMakerAccounts();
@@ -173,6 +181,7 @@ private:
     QString m_folder;
     std::unique_ptr<TSqlDatabase> m_db;
     QSet<QString> m_open;
+    QStringList m_notices;
     QString m_statusProgram;
 
     QStringList m_siteNames;

@@ -6,6 +6,7 @@
 #include "showerror.h"
 #include "sqlite.h"
 #include "tables.h"
+#include "textfile.h"
 
 namespace {
 
@@ -251,7 +252,7 @@ void TDM1::SetProgSiteFlag(const QString &field, bool value)
 void TDM1::SetProgSiteFileID(const QString &value)
 {
     startProgSiteEdit();
-    m_progSiteEdit->row.FileID = value.left(FileIDLength);
+    m_progSiteEdit->row.FileID = leftWhole(value, FileIDLength);
 }
 
 void TDM1::SetSiteText(const QString &field, const QString &value)

@@ -70,7 +70,7 @@ bool TIniFile::parseKeyLine(const QString &line, QString *key, QString *value)
         QString v = trimBlanks(QStringView(line).mid(eq + 1));
         if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
             v = v.mid(1, v.size() - 2);
-        *value = v.left(MaxValueLength);
+        *value = leftWhole(v, MaxValueLength);
     }
     return true;
 }
@@ -134,6 +134,12 @@ void TIniFile::writeString(const QString &section, const QString &key, const QSt
             break;
         }
     }
+    // Reading trims the blanks and removes one pair of quotes.
+    const auto enclosed = [&v] {
+        return v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front();
+    };
+    if (!v.isEmpty() && (isBlank(v.front()) || isBlank(v.back()) || enclosed()))
+        v = u'"' + v + u'"';
     const QString line = key + u'=' + v;
 
     const Range r = findSection(section);
@@ -160,6 +166,7 @@ void TIniFile::writeString(const QString &section, const QString &key, const QSt
 void TIniFile::save() const
 {
     QSaveFile f(m_path);
+    f.setDirectWriteFallback(true);
     if (!f.open(QIODevice::WriteOnly))
         throw EFileError(QStringLiteral("Cannot write \"%1\": %2").arg(m_path, f.errorString()));
     QByteArray out;

@@ -7,9 +7,10 @@
 // regard to case; a value is the text after the first '=' with the blanks
 // (codes 0 to 32) around it removed, then one pair of matching single or
 // double quotes around it removed; at most 2047 characters of a value are
-// read; of two keys with the same name the first counts. Writing a key that
-// exists replaces its line, a new key goes at the end of its section and a new
-// section at the end of the file. Every other line is kept as it was.
+// read, cut at the last whole character; of two keys with the same name the
+// first counts. Writing a key that exists replaces its line, a new key goes
+// at the end of its section and a new section at the end of the file. Every
+// other line is kept as it was.
 class TIniFile
 {
 public:
@@ -28,11 +29,15 @@ public:
 
     // Changes the text in memory; save() writes it. A value is cut at its
     // first line break, since a line break would end it in the file and let
-    // the rest become keys or sections of their own.
+    // the rest become keys or sections of their own. A value with blanks at
+    // either end or enclosed in quotes is written inside one more pair of
+    // double quotes, so that it reads back as it was.
     void writeString(const QString &section, const QString &key, const QString &value);
 
-    // Writes the whole file at once (it is replaced only when complete);
-    // throws EFileError naming the file when it cannot be written.
+    // Writes the whole file at once: it is replaced only when complete. In a
+    // folder where no new file can be made beside it (a read-only folder),
+    // the file is written in place. Throws EFileError naming the file when
+    // it cannot be written.
     void save() const;
 
 private:

@@ -1,16 +1,57 @@
 #include "sqlite.h"
 
+#include "translatemsg.h"
+
+#include <QFileInfo>
+#include <cstring>
 #include <sqlite3.h>
 
 EDatabaseError::EDatabaseError(int code, const QString &message)
     : TException(message)
-    , m_code(code & 0xff)
+    , m_code(code)
 {
 }
 
 bool EDatabaseError::isDamage() const
 {
-    return m_code == SQLITE_CORRUPT || m_code == SQLITE_NOTADB;
+    return code() == SQLITE_CORRUPT || code() == SQLITE_NOTADB;
+}
+
+bool EDatabaseError::isLocked() const
+{
+    return code() == SQLITE_BUSY || code() == SQLITE_LOCKED;
+}
+
+bool EDatabaseError::isReadOnly() const
+{
+    return code() == SQLITE_READONLY;
+}
+
+QString tableFileProblem(int code, const QString &files)
+{
+    if (files.isEmpty())
+        return {};
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return TranslateMsg(QStringLiteral("%1 is in use by another program.")).arg(files);
+    case SQLITE_READONLY:
+        // The engine writes a journal beside the file before it changes it.
+        if (code == SQLITE_READONLY_DIRECTORY)
+            return TranslateMsg(QStringLiteral("%1 cannot be changed: its folder is read-only.")).arg(files);
+        return TranslateMsg(QStringLiteral("%1 is read-only; changes to it cannot be saved.")).arg(files);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return TranslateMsg(QStringLiteral("%1 is damaged. Restart the program to repair it.")).arg(files);
+    case SQLITE_FULL:
+        return TranslateMsg(QStringLiteral("%1 cannot be written: the disk is full.")).arg(files);
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        return TranslateMsg(QStringLiteral("%1 cannot be read or written.")).arg(files);
+    default:
+        return {};
+    }
 }
 
 TSqlDatabase::TSqlDatabase(const QString &path, Mode mode)
@@ -26,6 +67,41 @@ TSqlDatabase::TSqlDatabase(const QString &path, Mode mode)
         throw EDatabaseError(rc, QStringLiteral("Cannot open the database \"%1\": %2").arg(path, text));
     }
     sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, LockWaitMs);
+    // Set once: setting it again would make every prepared statement
+    // prepare itself anew.
+    sqlite3_set_authorizer(m_db, &TSqlDatabase::authorize, this);
+}
+
+int TSqlDatabase::authorize(void *self, int, const char *, const char *, const char *schema, const char *)
+{
+    auto *db = static_cast<TSqlDatabase *>(self);
+    if (db->m_collect && schema && std::strcmp(schema, "temp") != 0) {
+        const QString name = QString::fromUtf8(schema);
+        if (!db->m_collect->contains(name))
+            db->m_collect->append(name);
+    }
+    return SQLITE_OK;
+}
+
+QStringList TSqlDatabase::fileNames(const QStringList &schemas) const
+{
+    QStringList names;
+    for (const QString &schema : schemas) {
+        const char *file = sqlite3_db_filename(m_db, schema.toUtf8().constData());
+        if (file && *file)
+            names << QFileInfo(QString::fromUtf8(file)).fileName();
+    }
+    names.removeDuplicates();
+    return names;
+}
+
+void TSqlDatabase::setUnusable(const QString &table, const QString &message)
+{
+    if (message.isEmpty())
+        m_unusable.remove(table.toLower());
+    else
+        m_unusable.insert(table.toLower(), message);
 }
 
 TSqlDatabase::~TSqlDatabase()
@@ -35,27 +111,44 @@ TSqlDatabase::~TSqlDatabase()
 
 void TSqlDatabase::exec(const QString &sql)
 {
+    if (sqlite3_get_autocommit(m_db))
+        m_transactionSchemas.clear();
+    m_collect = &m_transactionSchemas;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    m_collect = nullptr;
     if (rc != SQLITE_OK)
-        fail(rc, QString());
+        fail(rc, QString(), m_transactionSchemas);
 }
 
-void TSqlDatabase::fail(int rc, const QString &what) const
+void TSqlDatabase::fail(int rc, const QString &what, const QStringList &schemas) const
 {
     QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
     if (text.isEmpty() || (sqlite3_errcode(m_db) & 0xff) != (rc & 0xff))
         text = QString::fromUtf8(sqlite3_errstr(rc));
+    const QString problem = tableFileProblem(rc, fileNames(schemas).join(QStringLiteral(", ")));
+    if (!problem.isEmpty())
+        throw EDatabaseError(rc, problem);
     throw EDatabaseError(rc, what.isEmpty() ? text : what + QStringLiteral(": ") + text);
 }
 
 TSqlStatement::TSqlStatement(TSqlDatabase &db, const QString &sql)
     : m_db(db)
-    , m_sql(sql)
 {
     const QByteArray utf8 = sql.toUtf8();
+    db.m_collect = &m_schemas;
     const int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &m_stmt, nullptr);
-    if (rc != SQLITE_OK)
-        db.fail(rc, QStringLiteral("Cannot prepare \"%1\"").arg(sql.simplified()));
+    db.m_collect = nullptr;
+    if (rc == SQLITE_OK)
+        return;
+    // A table that could not be opened is named by its file, with the reason.
+    const QString text = QString::fromUtf8(sqlite3_errmsg(db.handle()));
+    const QString missing = QStringLiteral("no such table: ");
+    if (text.startsWith(missing)) {
+        const QString table = text.mid(missing.size()).section(u'.', -1).toLower();
+        if (const auto it = db.m_unusable.constFind(table); it != db.m_unusable.cend())
+            throw EDatabaseError(rc, *it);
+    }
+    db.fail(rc, QString());
 }
 
 TSqlStatement::~TSqlStatement()
@@ -66,7 +159,7 @@ TSqlStatement::~TSqlStatement()
 void TSqlStatement::checkBind(int rc, int index)
 {
     if (rc != SQLITE_OK)
-        m_db.fail(rc, QStringLiteral("Cannot bind parameter %1 of \"%2\"").arg(index).arg(m_sql));
+        m_db.fail(rc, QStringLiteral("Cannot bind parameter %1").arg(index));
 }
 
 TSqlStatement &TSqlStatement::bind(int index, QStringView value)
@@ -114,6 +207,14 @@ TSqlStatement &TSqlStatement::bindValue(int index, const QVariant &value)
 
 bool TSqlStatement::step()
 {
+    if (!sqlite3_stmt_busy(m_stmt)) { // starting
+        if (sqlite3_get_autocommit(m_db.handle()))
+            m_db.m_transactionSchemas.clear();
+        for (const QString &schema : m_schemas) {
+            if (!m_db.m_transactionSchemas.contains(schema))
+                m_db.m_transactionSchemas << schema;
+        }
+    }
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -122,7 +223,7 @@ bool TSqlStatement::step()
     // The statement must be reset before it can run again; the error stays
     // with the connection for fail() to read.
     sqlite3_reset(m_stmt);
-    m_db.fail(rc, QString());
+    m_db.fail(rc, QString(), m_schemas);
 }
 
 void TSqlStatement::run()
@@ -144,10 +245,9 @@ int TSqlStatement::columnCount() const
 void TSqlStatement::checkColumn(int column) const
 {
     if (column < 0 || column >= sqlite3_data_count(m_stmt))
-        throw EListError(QStringLiteral("Column %1 is out of range (%2 columns) in \"%3\"")
+        throw EListError(QStringLiteral("Column %1 is out of range (%2 columns)")
                              .arg(column)
-                             .arg(sqlite3_data_count(m_stmt))
-                             .arg(m_sql));
+                             .arg(sqlite3_data_count(m_stmt)));
 }
 
 bool TSqlStatement::isNull(int column) const

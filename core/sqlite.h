@@ -3,25 +3,43 @@
 #include "errors.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
+// How long every connection waits for a lock that another connection holds
+// (the sqlite3 shell, a backup tool, a second instance) before it gives up.
+constexpr int LockWaitMs = 5000;
+
 // An error reported by the database engine. code() is SQLite's primary
-// result code (SQLITE_CORRUPT, SQLITE_CONSTRAINT, ...).
+// result code (SQLITE_CORRUPT, SQLITE_CONSTRAINT, ...), extendedCode() the
+// engine's full code. An error about a table file says so in words, naming
+// the file ("Sites.DAT is in use by another program.").
 class EDatabaseError : public TException
 {
 public:
     EDatabaseError(int code, const QString &message);
-    int code() const { return m_code; }
+    int code() const { return m_code & 0xff; }
+    int extendedCode() const { return m_code; }
     // The file is damaged: the errors after which a table is repaired.
     bool isDamage() const;
+    // Another connection holds a lock on the file.
+    bool isLocked() const;
+    // The file or its folder cannot be written.
+    bool isReadOnly() const;
 
 private:
     int m_code;
 };
+
+// What an engine error `code` says about the table file(s) named (joined
+// with ", "), as a sentence for the user; empty for an error that is not
+// about the file (a refused key, a wrong statement).
+QString tableFileProblem(int code, const QString &files);
 
 // One connection to the engine; closed when the object goes.
 class TSqlDatabase
@@ -38,11 +56,30 @@ public:
 
     // Runs statements without parameters (schema changes, transactions).
     void exec(const QString &sql);
-    // Throws the connection's last error, after `what` when that is given.
-    [[noreturn]] void fail(int rc, const QString &what) const;
+    // Throws the connection's last error. An error about the files of the
+    // attached databases `schemas` names those files; otherwise the
+    // engine's text follows `what`, when that is given.
+    [[noreturn]] void fail(int rc, const QString &what, const QStringList &schemas = {}) const;
+
+    // A table that could not be opened: a statement that names it fails with
+    // `message` instead of the engine's "no such table". An empty message
+    // forgets the table.
+    void setUnusable(const QString &table, const QString &message);
 
 private:
+    friend class TSqlStatement;
+    static int authorize(void *self, int action, const char *, const char *, const char *schema,
+                         const char *);
+    // The file names of the schemas, for messages.
+    QStringList fileNames(const QStringList &schemas) const;
+
     sqlite3 *m_db = nullptr;
+    // Filled with the databases a statement uses while it is prepared.
+    QStringList *m_collect = nullptr;
+    // The databases used since the connection last left a transaction: the
+    // files a failed COMMIT is about.
+    QStringList m_transactionSchemas;
+    QHash<QString, QString> m_unusable; // table name in lower case -> message
 };
 
 // A prepared statement. Parameters are bound by index (from 1), columns are
@@ -85,7 +122,7 @@ private:
 
     TSqlDatabase &m_db;
     sqlite3_stmt *m_stmt = nullptr;
-    QString m_sql;
+    QStringList m_schemas; // the databases the statement uses
 };
 
 // A transaction that rolls back unless committed.

@@ -4,23 +4,28 @@
 #include "sqlite.h"
 #include "tables.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMap>
 #include <QScopeGuard>
+#include <QSet>
+#include <QStringDecoder>
 #include <QVariantList>
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
 
-// What could be read from one version of a damaged file.
-struct TRecovered
-{
-    bool found = false;  // the table and some of its fields could be read
-    QStringList columns; // fields of the current layout that the file has
-    QList<QVariantList> rows;
-};
-
 const qsizetype HeaderSize = 100;
+const QByteArray Magic("SQLite format 3", 16); // with its closing NUL
+
+// Rows by rowid, each with the values of the layout's fields in its order
+// (null for a field the file lacks).
+using TRows = QMap<qint64, QVariantList>;
 
 quint32 bigEndian(const uchar *p, int bytes)
 {
@@ -57,6 +62,18 @@ int readVarint(const uchar *p, const uchar *end, quint64 *value)
     return 0;
 }
 
+// Bytes of a table leaf cell's payload kept on its own page, for the usable
+// size of a page; the rest is on overflow pages.
+qint64 localPayload(quint64 payload, qint64 usable)
+{
+    const qint64 maxLocal = usable - 35;
+    if (payload <= quint64(maxLocal))
+        return qint64(payload);
+    const qint64 minLocal = (usable - 12) * 32 / 255 - 23;
+    const qint64 k = minLocal + qint64((payload - quint64(minLocal)) % quint64(usable - 4));
+    return k <= maxLocal ? k : minLocal;
+}
+
 // Size of a cell of a table b-tree page of the given page size, or -1 when
 // the cell does not fit in [cell, end).
 qint64 cellSize(const uchar *cell, const uchar *end, uchar pageType, qint64 pageSize)
@@ -71,12 +88,8 @@ qint64 cellSize(const uchar *cell, const uchar *end, uchar pageType, qint64 page
     const int n2 = n1 ? readVarint(cell + n1, end, &v) : 0;
     if (!n2)
         return -1;
-    const qint64 maxLocal = pageSize - 35;
-    if (payload <= quint64(maxLocal))
-        return n1 + n2 + qint64(payload);
-    const qint64 minLocal = (pageSize - 12) * 32 / 255 - 23;
-    const qint64 k = minLocal + qint64((payload - quint64(minLocal)) % quint64(pageSize - 4));
-    return n1 + n2 + (k <= maxLocal ? k : minLocal) + 4;
+    const qint64 local = localPayload(payload, pageSize);
+    return n1 + n2 + local + (local < qint64(payload) ? 4 : 0);
 }
 
 // The page sizes that the first b-tree page (right after the header) allows:
@@ -143,10 +156,31 @@ void writeFile(const QString &path, const QByteArray &bytes)
         throw EFileError(QStringLiteral("Cannot write \"%1\": %2").arg(path, f.errorString()));
 }
 
+int fieldIndex(const TTableDef &table, const QString &name)
+{
+    const TFieldDef *f = table.field(name);
+    return f ? int(f - table.fields.constData()) : -1;
+}
+
+// ---- Reading through the engine
+
+// What could be read from one version of a damaged file by the engine.
+struct TRecovered
+{
+    bool found = false;      // the table and some of its fields are in the schema
+    bool clean = false;      // and its rows were read without meeting damage
+    QStringList fileColumns; // the table's columns in the file's order
+    qint64 rootPage = 0;
+    qint64 pageSize = 0;
+    TRows rows;
+};
+
 // Reads the rows by rowid ranges. When a range breaks off at a damaged page,
 // the reading goes on at the first rowid that can be reached again, found by
-// probing further and further ahead and then narrowing down.
-void readRows(TSqlDatabase &db, const QString &sql, int columns, QList<QVariantList> *rows)
+// probing further and further ahead and then narrowing down. Column 0 of
+// the statement is the rowid, column c + 1 the layout field fields[c].
+// Returns true when no damage was met.
+bool readRows(TSqlDatabase &db, const QString &sql, const QList<int> &fields, qsizetype fieldCount, TRows *rows)
 {
     TSqlStatement scan(db, sql);
     const auto reachable = [&scan](qint64 from) {
@@ -164,6 +198,7 @@ void readRows(TSqlDatabase &db, const QString &sql, int columns, QList<QVariantL
 
     constexpr qint64 Max = std::numeric_limits<qint64>::max();
     qint64 from = std::numeric_limits<qint64>::min();
+    bool clean = true;
     for (;;) {
         qint64 last = from;
         bool any = false;
@@ -176,16 +211,17 @@ void readRows(TSqlDatabase &db, const QString &sql, int columns, QList<QVariantL
                 // comes back to the same place.
                 last = any ? std::max(last, scan.integer(0)) : scan.integer(0);
                 any = true;
-                QVariantList row;
-                for (int c = 1; c <= columns; ++c)
-                    row << scan.value(c);
-                rows->append(row);
+                QVariantList row(fieldCount);
+                for (qsizetype c = 0; c < fields.size(); ++c)
+                    row[fields[c]] = scan.value(int(c + 1));
+                rows->insert(scan.integer(0), row);
             }
-            return;
+            return clean;
         } catch (const EDatabaseError &e) {
             if (!e.isDamage())
                 throw;
         }
+        clean = false;
         // Unreadable from just after `bad` on: find the next reachable rowid.
         // Distances are unsigned, since the first range starts at the lowest
         // rowid there is and the rows usually lie far above it; the last
@@ -196,7 +232,7 @@ void readRows(TSqlDatabase &db, const QString &sql, int columns, QList<QVariantL
         for (quint64 step = 1;;) {
             const quint64 room = quint64(Max) - quint64(bad);
             if (room == 0)
-                return;
+                return false;
             const qint64 probe = ahead(bad, std::min(step, room));
             if (reachable(probe)) {
                 good = probe;
@@ -223,53 +259,498 @@ TRecovered recover(const QString &path, const TTableDef &table)
     // past its end, though the pages that are there can still be read.
     // Nothing is written: the connection is read-only.
     db.exec(QStringLiteral("PRAGMA writable_schema = ON"));
-    if (!tableExists(db, QStringLiteral("main"), table.name))
+    TSqlStatement root(db, QStringLiteral("SELECT rootpage FROM main.sqlite_schema "
+                                          "WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
+    root.bind(1, table.name);
+    if (!root.step())
         return r;
+    r.rootPage = root.integer(0);
+    TSqlStatement size(db, QStringLiteral("PRAGMA main.page_size"));
+    r.pageSize = size.step() ? size.integer(0) : 0;
     TSqlStatement info(db, QStringLiteral("PRAGMA main.table_info(%1)").arg(sqlName(table.name)));
+    QStringList quoted;
+    QList<int> fields;
     while (info.step()) {
-        if (const TFieldDef *f = table.field(info.text(1)))
-            r.columns << f->name;
+        const QString name = info.text(1);
+        r.fileColumns << name;
+        if (const int f = fieldIndex(table, name); f >= 0) {
+            quoted << sqlName(name);
+            fields << f;
+        }
     }
-    if (r.columns.isEmpty())
+    if (fields.isEmpty())
         return r;
     r.found = true;
-    QStringList quoted;
-    for (const QString &c : r.columns)
-        quoted << sqlName(c);
-    readRows(db,
-             QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid >= ?1 ORDER BY rowid")
-                 .arg(quoted.join(u", "), sqlName(table.name)),
-             int(r.columns.size()), &r.rows);
+    r.clean = readRows(db,
+                       QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid >= ?1 ORDER BY rowid")
+                           .arg(quoted.join(u", "), sqlName(table.name)),
+                       fields, table.fields.size(), &r.rows);
     return r;
 }
 
-void writeRepaired(const QString &path, const TTableDef &table, const TRecovered &data)
+// ---- Searching every page
+
+// How a column holds its values: what tells the table's rows from the rows
+// of the file's other b-trees and from damage.
+enum class TColumnKind { Key, Text, Number, Any };
+
+struct TRowShape
+{
+    QList<int> field; // per column of the file: the layout's field, -1 for one the program does not know
+    QList<TColumnKind> kind;
+    qsizetype minColumns = 0; // rows written before the last column was added lack it
+};
+
+// The shape of the table's rows in the file's column order, or in the
+// layout's when the file's schema cannot be read.
+TRowShape rowShape(const TTableDef &table, const QStringList &fileColumns)
+{
+    TRowShape shape;
+    const QStringList columns = fileColumns.isEmpty() ? table.fieldNames() : fileColumns;
+    for (const QString &c : columns) {
+        const int f = fieldIndex(table, c);
+        shape.field << f;
+        if (f < 0)
+            shape.kind << TColumnKind::Any;
+        else if (table.key.contains(table.fields[f].name))
+            shape.kind << TColumnKind::Key;
+        else if (table.fields[f].type.startsWith(QLatin1String("INTEGER")))
+            shape.kind << TColumnKind::Number;
+        else
+            shape.kind << TColumnKind::Text;
+    }
+    shape.minColumns = columns.size();
+    if (!table.addedIn101.isEmpty() && columns.last().compare(table.addedIn101, Qt::CaseInsensitive) == 0)
+        --shape.minColumns;
+    return shape;
+}
+
+// Bytes of a value of the record serial type; -1 for a type there is not.
+qint64 serialSize(quint64 type)
+{
+    static constexpr qint64 Fixed[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0};
+    if (type < 10)
+        return Fixed[type];
+    if (type < 12)
+        return -1;
+    return qint64((type - 12) / 2);
+}
+
+bool isText(quint64 type)
+{
+    return type >= 13 && type % 2 == 1;
+}
+
+bool fits(TColumnKind kind, quint64 type)
+{
+    switch (kind) {
+    case TColumnKind::Key:
+        return isText(type);
+    case TColumnKind::Text:
+        return type == 0 || type >= 12;
+    case TColumnKind::Number:
+        // A number, or a short text that did not read as one (a flag "True").
+        return type <= 9 || (isText(type) && serialSize(type) <= 20);
+    case TColumnKind::Any:
+        break;
+    }
+    return true;
+}
+
+struct TRecordHeader
+{
+    qint64 size = 0;
+    QList<quint64> types;
+};
+
+// The record header at the start of a payload of payloadSize bytes, of which
+// `available` are at p; nothing when it does not decode or its values would
+// not fill the payload exactly.
+std::optional<TRecordHeader> recordHeader(const uchar *p, qint64 available, qint64 payloadSize)
+{
+    quint64 size = 0;
+    const int n = readVarint(p, p + available, &size);
+    if (!n || size < quint64(n) || size > quint64(std::min(available, payloadSize)))
+        return std::nullopt;
+    TRecordHeader h;
+    h.size = qint64(size);
+    qint64 body = payloadSize - h.size;
+    for (const uchar *at = p + n, *end = p + size; at < end;) {
+        quint64 type = 0;
+        const int m = readVarint(at, end, &type);
+        const qint64 bytes = m ? serialSize(type) : -1;
+        if (bytes < 0 || bytes > body)
+            return std::nullopt;
+        body -= bytes;
+        at += m;
+        h.types << type;
+    }
+    if (body != 0)
+        return std::nullopt;
+    return h;
+}
+
+bool shapeFits(const TRowShape &shape, const QList<quint64> &types)
+{
+    if (types.size() < shape.minColumns || types.size() > shape.kind.size())
+        return false;
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        if (!fits(shape.kind[i], types[i]))
+            return false;
+    }
+    return true;
+}
+
+enum class TRecordFit { Ours, Other, Bad };
+
+// Decodes a whole record into row (layout order) when it has the table's
+// shape.
+TRecordFit decodeRecord(const QByteArray &payload, const TRowShape &shape, QVariantList *row)
+{
+    const auto *p = reinterpret_cast<const uchar *>(payload.constData());
+    const auto header = recordHeader(p, payload.size(), payload.size());
+    if (!header)
+        return TRecordFit::Bad;
+    if (!shapeFits(shape, header->types))
+        return TRecordFit::Other;
+    const uchar *at = p + header->size;
+    for (qsizetype i = 0; i < header->types.size(); ++i) {
+        const quint64 type = header->types[i];
+        const qint64 bytes = serialSize(type);
+        QVariant value;
+        if (type >= 1 && type <= 6) {
+            quint64 v = (at[0] & 0x80) ? ~quint64(0) : 0;
+            for (qint64 b = 0; b < bytes; ++b)
+                v = (v << 8) | at[b];
+            value = qint64(v);
+        } else if (type == 7) {
+            quint64 bits = 0;
+            for (int b = 0; b < 8; ++b)
+                bits = (bits << 8) | at[b];
+            double d = 0;
+            std::memcpy(&d, &bits, sizeof d);
+            value = d;
+        } else if (type == 8 || type == 9) {
+            value = qint64(type - 8);
+        } else if (isText(type)) {
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString text = utf8.decode(QByteArrayView(at, bytes));
+            if (utf8.hasError())
+                return TRecordFit::Bad;
+            value = text;
+        } else if (type >= 12) {
+            value = QByteArray(reinterpret_cast<const char *>(at), bytes);
+        }
+        if (shape.field[i] >= 0)
+            (*row)[shape.field[i]] = value;
+        at += bytes;
+    }
+    return TRecordFit::Ours;
+}
+
+struct TPageScan
+{
+    TRows rows;
+    bool lost = false; // a page or overflow chain that held rows of the table is gone
+};
+
+// Reads every page of a file of one page size and keeps each row of the
+// table's shape found on a table leaf page. Page 1 holds the schema only.
+//
+// Whether rows were lost: a leaf of the table with cells that do not decode,
+// a row whose overflow chain is broken, a page that an interior page of the
+// table names but that is no page of the table any more (unless its
+// siblings are interior pages: then it was one too, and the leaves below it
+// are found without it), and a damaged root when no page of the table is
+// left at all.
+class TPageScanner
+{
+public:
+    TPageScanner(const QByteArray &file, qint64 pageSize, qint64 reserved, const TRowShape &shape, qsizetype fields)
+        : m_data(reinterpret_cast<const uchar *>(file.constData()))
+        , m_pageSize(pageSize)
+        , m_usable(pageSize - reserved)
+        , m_pages(quint32(std::min<qint64>(file.size() / pageSize, std::numeric_limits<quint32>::max())))
+        , m_shape(shape)
+        , m_fields(fields)
+    {
+    }
+
+    TPageScan scan(qint64 rootPage, const QSet<quint32> &free)
+    {
+        m_kind = QList<Kind>(qsizetype(m_pages) + 1, Kind::Bad);
+        for (quint32 n = 2; n <= m_pages; ++n) {
+            const uchar type = page(n)[0];
+            if (free.contains(n))
+                m_kind[n] = Kind::Free;
+            else if (type == 0x0D)
+                readLeaf(n);
+            else if (type == 0x05)
+                readInterior(n);
+            else if (type == 0x0A || type == 0x02)
+                m_kind[n] = Kind::Index;
+        }
+        for (quint32 n : std::as_const(m_overflow))
+            m_kind[n] = Kind::Overflow;
+
+        bool anyOurs = false;
+        for (quint32 n = 2; n <= m_pages; ++n)
+            anyOurs = anyOurs || m_kind[n] == Kind::OurLeaf;
+        bool anyInterior = false;
+        for (auto it = m_children.cbegin(); it != m_children.cend(); ++it) {
+            const QList<quint32> &children = it.value();
+            const auto any = [&](auto test) { return std::any_of(children.begin(), children.end(), test); };
+            if (kind(it.key()) != Kind::Interior
+                || !any([this](quint32 c) { return kind(c) == Kind::OurLeaf || kind(c) == Kind::Interior; }))
+                continue;
+            anyInterior = true;
+            const bool leaves = any([this](quint32 c) { return isLeaf(kind(c)); });
+            for (quint32 c : children) {
+                if (!isTablePage(kind(c)) && (leaves || children.size() == 1))
+                    m_scan.lost = true;
+            }
+        }
+        if (rootPage > 0) {
+            if (rootPage > m_pages || !isTablePage(kind(quint32(rootPage))))
+                m_scan.lost = m_scan.lost || (!anyOurs && !anyInterior);
+        } else if (!anyOurs) {
+            m_scan.lost = m_scan.lost || m_kind.indexOf(Kind::Bad, 2) >= 0;
+        }
+        return m_scan;
+    }
+
+private:
+    enum class Kind { Bad, Free, Overflow, OurLeaf, EmptyLeaf, OtherLeaf, Interior, Index };
+
+    static bool isLeaf(Kind k) { return k == Kind::OurLeaf || k == Kind::EmptyLeaf || k == Kind::OtherLeaf; }
+    static bool isTablePage(Kind k) { return k == Kind::OurLeaf || k == Kind::EmptyLeaf || k == Kind::Interior; }
+    // A page past the end of the file (cut off) is a bad one.
+    Kind kind(quint32 n) const { return n >= 2 && n <= m_pages ? m_kind[n] : Kind::Bad; }
+    const uchar *page(quint32 n) const { return m_data + qint64(n - 1) * m_pageSize; }
+    quint32 word(const uchar *p) const { return bigEndian(p, 4); }
+
+    void readLeaf(quint32 n)
+    {
+        const uchar *pg = page(n);
+        const uchar *end = pg + m_usable;
+        const qint64 cells = bigEndian(pg + 3, 2);
+        const qint64 contentStart = 8 + 2 * cells;
+        if (contentStart > m_usable)
+            return; // bad
+        int ours = 0, other = 0, bad = 0;
+        for (qint64 i = 0; i < cells; ++i) {
+            const qint64 at = bigEndian(pg + 8 + 2 * i, 2);
+            quint64 payload = 0, rowid = 0;
+            const int n1 = at >= contentStart && at < m_usable ? readVarint(pg + at, end, &payload) : 0;
+            const int n2 = n1 ? readVarint(pg + at + n1, end, &rowid) : 0;
+            const qint64 local = n2 ? localPayload(payload, m_usable) : 0;
+            const bool spills = local < qint64(payload);
+            const uchar *body = pg + at + n1 + n2;
+            if (!n2 || payload > quint64(m_pages) * quint64(m_pageSize) || local > end - body - (spills ? 4 : 0)) {
+                ++bad;
+                continue;
+            }
+            QByteArray bytes(reinterpret_cast<const char *>(body), local);
+            if (spills && !readOverflow(word(body + local), qint64(payload) - local, &bytes)) {
+                // The row is lost when its header says it was one of ours.
+                const auto header = recordHeader(body, local, qint64(payload));
+                if (header && shapeFits(m_shape, header->types)) {
+                    ++ours;
+                    m_scan.lost = true;
+                } else {
+                    ++bad;
+                }
+                continue;
+            }
+            QVariantList row(m_fields);
+            switch (decodeRecord(bytes, m_shape, &row)) {
+            case TRecordFit::Ours:
+                ++ours;
+                if (!m_scan.rows.contains(qint64(rowid)))
+                    m_scan.rows.insert(qint64(rowid), row);
+                break;
+            case TRecordFit::Other:
+                ++other;
+                break;
+            case TRecordFit::Bad:
+                ++bad;
+                break;
+            }
+        }
+        if (ours) {
+            m_kind[n] = Kind::OurLeaf;
+            m_scan.lost = m_scan.lost || bad || other;
+        } else if (!bad) {
+            m_kind[n] = other ? Kind::OtherLeaf : Kind::EmptyLeaf;
+        }
+    }
+
+    bool readOverflow(quint32 next, qint64 left, QByteArray *out)
+    {
+        const qint64 chunk = m_usable - 4;
+        for (quint32 hops = 0; left > 0; ++hops) {
+            if (next < 2 || next > m_pages || hops >= m_pages)
+                return false;
+            const uchar *pg = page(next);
+            const qint64 take = std::min(left, chunk);
+            out->append(reinterpret_cast<const char *>(pg + 4), take);
+            m_overflow.insert(next);
+            left -= take;
+            next = word(pg);
+        }
+        return true;
+    }
+
+    void readInterior(quint32 n)
+    {
+        const uchar *pg = page(n);
+        const qint64 cells = bigEndian(pg + 3, 2);
+        const qint64 contentStart = 12 + 2 * cells;
+        if (contentStart > m_usable)
+            return; // bad
+        QList<quint32> children;
+        for (qint64 i = 0; i < cells; ++i) {
+            const qint64 at = bigEndian(pg + 12 + 2 * i, 2);
+            if (at < contentStart || at + 4 > m_usable)
+                return;
+            children << word(pg + at);
+        }
+        children << word(pg + 8);
+        for (quint32 c : children) {
+            if (c < 2 || c > quint32(std::numeric_limits<qint32>::max()))
+                return;
+        }
+        m_kind[n] = Kind::Interior;
+        m_children.insert(n, children);
+    }
+
+    const uchar *m_data;
+    qint64 m_pageSize;
+    qint64 m_usable;
+    quint32 m_pages;
+    const TRowShape &m_shape;
+    qsizetype m_fields;
+    QList<Kind> m_kind;
+    QSet<quint32> m_overflow;
+    QMap<quint32, QList<quint32>> m_children;
+    TPageScan m_scan;
+};
+
+// The page size and reserved bytes of an intact 100-byte header.
+bool intactHeader(const QByteArray &file, qint64 *pageSize, qint64 *reserved)
+{
+    if (file.size() < HeaderSize || !file.startsWith(Magic))
+        return false;
+    const auto *b = reinterpret_cast<const uchar *>(file.constData());
+    const qint64 size = bigEndian(b + 16, 2) == 1 ? 65536 : bigEndian(b + 16, 2);
+    if (size < 512 || size > 65536 || (size & (size - 1)) != 0 || b[20] > size - 480)
+        return false;
+    *pageSize = size;
+    *reserved = b[20];
+    return true;
+}
+
+// The pages of the free list that an intact header starts.
+QSet<quint32> freePages(const QByteArray &file, qint64 pageSize, qint64 usable)
+{
+    QSet<quint32> free;
+    const auto *b = reinterpret_cast<const uchar *>(file.constData());
+    const qint64 pages = file.size() / pageSize;
+    for (quint32 trunk = bigEndian(b + 32, 4); trunk >= 2 && trunk <= pages && !free.contains(trunk);) {
+        free.insert(trunk);
+        const uchar *pg = b + qint64(trunk - 1) * pageSize;
+        const qint64 leaves = std::min<qint64>(bigEndian(pg + 4, 4), usable / 4 - 2);
+        for (qint64 i = 0; i < leaves; ++i)
+            free.insert(bigEndian(pg + 8 + 4 * i, 4));
+        trunk = bigEndian(pg, 4);
+    }
+    return free;
+}
+
+// Searches the pages of the file for the table's rows, at the page size of
+// its header, or of the version the engine could read, or else at each page
+// size, keeping the one that finds the most rows.
+TPageScan scanPages(const QByteArray &file, const TTableDef &table, const TRecovered &known)
+{
+    const TRowShape shape = rowShape(table, known.found ? known.fileColumns : QStringList());
+    const qint64 root = known.found ? known.rootPage : 0;
+    qint64 pageSize = 0, reserved = 0;
+    if (intactHeader(file, &pageSize, &reserved)) {
+        return TPageScanner(file, pageSize, reserved, shape, table.fields.size())
+            .scan(root, freePages(file, pageSize, pageSize - reserved));
+    }
+    if (known.pageSize >= 512)
+        return TPageScanner(file, known.pageSize, 0, shape, table.fields.size()).scan(root, {});
+    TPageScan best;
+    bool any = false;
+    for (qint64 size = 512; size <= 65536; size *= 2) {
+        if (file.size() < 2 * size)
+            break;
+        TPageScan s = TPageScanner(file, size, 0, shape, table.fields.size()).scan(root, {});
+        if (!any || s.rows.size() > best.rows.size())
+            best = std::move(s);
+        any = true;
+    }
+    if (!any)
+        best.lost = !file.isEmpty();
+    return best;
+}
+
+// Writes the rows into a new file of the current layout, the first source's
+// first: a row whose key or rowid is already there is left out, as is one
+// without a key; it is still in the damaged file kept beside. Returns the
+// number of rows written.
+qsizetype writeRepaired(const QString &path, const TTableDef &table, std::initializer_list<const TRows *> sources)
 {
     QFile::remove(path);
     TSqlDatabase out(path);
     createLayout(out, QStringLiteral("main"), table);
-    QStringList quoted, params;
-    for (qsizetype i = 0; i < data.columns.size(); ++i) {
-        quoted << sqlName(data.columns[i]);
-        params << u'?' + QString::number(i + 1);
+    QStringList quoted{QStringLiteral("rowid")}, params{QStringLiteral("?1")};
+    for (qsizetype i = 0; i < table.fields.size(); ++i) {
+        quoted << sqlName(table.fields[i].name);
+        params << u'?' + QString::number(i + 2);
     }
     TSqlTransaction tx(out);
-    // A row whose key repeats or is missing cannot be stored again; it is
-    // still in the damaged file kept beside.
     TSqlStatement insert(out, QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)")
                                   .arg(sqlName(table.name), quoted.join(u", "), params.join(u", ")));
-    for (const QVariantList &row : data.rows) {
-        insert.reset();
-        for (qsizetype i = 0; i < row.size(); ++i)
-            insert.bindValue(int(i + 1), row[i]);
-        insert.run();
+    for (const TRows *rows : sources) {
+        for (auto it = rows->cbegin(); it != rows->cend(); ++it) {
+            insert.reset();
+            insert.bind(1, it.key());
+            for (qsizetype i = 0; i < it.value().size(); ++i)
+                insert.bindValue(int(i + 2), it.value()[i]);
+            insert.run();
+        }
     }
     tx.commit();
+    TSqlStatement count(out, QStringLiteral("SELECT count(*) FROM %1").arg(sqlName(table.name)));
+    return count.step() ? count.integer(0) : 0;
+}
+
+// The version read by the engine that serves best: one that found the
+// table, then one read without damage, then the one with the most rows.
+bool better(const TRecovered &a, const TRecovered &b)
+{
+    if (a.found != b.found)
+        return a.found;
+    if (a.clean != b.clean)
+        return a.clean;
+    return a.rows.size() > b.rows.size();
 }
 
 } // namespace
 
-QString repairTableFile(const QString &path, const TTableDef &table)
+QString moveAside(const QString &path)
+{
+    QString kept = path + QStringLiteral(".damaged");
+    for (int n = 2; QFileInfo(kept).exists() || QFileInfo(kept).isSymLink(); ++n)
+        kept = path + QStringLiteral(".damaged.") + QString::number(n);
+    if (!QDir().rename(path, kept))
+        throw EFileError(QStringLiteral("Cannot move \"%1\" aside as \"%2\".").arg(path, kept));
+    return kept;
+}
+
+TRepairResult repairTableFile(const QString &path, const TTableDef &table)
 {
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
@@ -278,7 +759,7 @@ QString repairTableFile(const QString &path, const TTableDef &table)
     in.close();
 
     // The file as it is, then with a rebuilt header for each page size that
-    // its first page allows; the version that gives the most rows wins.
+    // its first page allows.
     QList<QByteArray> versions{original};
     for (int pageSize : candidatePageSizes(original))
         versions << withHeader(original, pageSize);
@@ -289,34 +770,40 @@ QString repairTableFile(const QString &path, const TTableDef &table)
         writeFile(scratch, bytes);
         try {
             TRecovered r = recover(scratch, table);
-            if (r.found && (!best.found || r.rows.size() > best.rows.size()))
+            if (better(r, best))
                 best = std::move(r);
         } catch (const EDatabaseError &) {
             // This version cannot be read at all; try the next.
         }
     }
-    if (!best.found)
-        throw EDatabaseError(SQLITE_CORRUPT,
-                             QStringLiteral("The table file \"%1\" is damaged beyond repair; it was left as it was.")
-                                 .arg(path));
 
-    const QString repaired = path + QStringLiteral(".repaired");
-    writeRepaired(repaired, table, best);
-
-    QString damaged = path + QStringLiteral(".damaged");
-    for (int n = 2; QFile::exists(damaged); ++n)
-        damaged = path + QStringLiteral(".damaged.") + QString::number(n);
-    if (!QFile::rename(path, damaged)) {
-        QFile::remove(repaired);
-        throw EFileError(QStringLiteral("Cannot keep the damaged table file \"%1\" as \"%2\".").arg(path, damaged));
+    // The pages tell whether rows were lost (the engine reads a damaged
+    // overflow page without a word), and hold the rows that the engine
+    // could not reach.
+    const TPageScan scan = scanPages(original, table, best);
+    TRows found;
+    if (!best.found || !best.clean) {
+        for (auto it = scan.rows.cbegin(); it != scan.rows.cend(); ++it) {
+            if (!best.rows.contains(it.key()))
+                found.insert(it.key(), it.value());
+        }
     }
+
+    TRepairResult result;
+    result.unreadable = !best.found && best.rows.isEmpty() && found.isEmpty();
+    result.complete = !result.unreadable && !scan.lost;
+    const QString repaired = path + QStringLiteral(".repaired");
+    const auto removeRepaired = qScopeGuard([&repaired] { QFile::remove(repaired); });
+    result.rows = writeRepaired(repaired, table, {&best.rows, &found});
+
+    result.keptAs = moveAside(path);
     // A journal left by the damaged file would be played back into the new one.
     const QString journal = path + QStringLiteral("-journal");
     if (QFile::exists(journal))
-        QFile::rename(journal, damaged + QStringLiteral("-journal"));
+        QFile::rename(journal, result.keptAs + QStringLiteral("-journal"));
     if (!QFile::rename(repaired, path)) {
-        QFile::rename(damaged, path);
+        QDir().rename(result.keptAs, path);
         throw EFileError(QStringLiteral("Cannot put the repaired table file \"%1\" in place.").arg(path));
     }
-    return damaged;
+    return result;
 }

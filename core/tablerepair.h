@@ -4,11 +4,31 @@
 
 struct TTableDef;
 
+// What a repair brought back.
+struct TRepairResult
+{
+    QString keptAs;          // path of the damaged original, kept beside the file
+    qsizetype rows = 0;      // rows in the repaired table
+    bool complete = false;   // no row was found missing
+    bool unreadable = false; // nothing of the table was found: the table is empty now
+};
+
 // Repairs a damaged table file: every row that can still be read is copied
 // into a new file of the current layout, which then takes the damaged file's
-// place. The damaged file is kept beside it first, as "<file>.damaged" (or
-// "<file>.damaged.2", ... when that name is taken), and its name returned.
-// A file whose 100-byte header was overwritten gets a rebuilt header, so its
-// rows come back; rows on damaged pages are skipped. Throws EDatabaseError,
-// leaving the file as it was, when not even the table can be found in it.
-QString repairTableFile(const QString &path, const TTableDef &table);
+// place. The damaged file is kept beside it first (moveAside()).
+//
+// The rows are read through the table's b-tree, with a rebuilt 100-byte
+// header when the file's own is damaged. When that reading meets damage or
+// cannot find the table, every page of the file is also searched for rows
+// of the table's layout (a damaged root page or first page hides rows that
+// are still on intact pages), and each row found is kept once, by row id.
+// The result says whether a page or chain that held rows was lost; a file
+// in which nothing of the table is found becomes an empty table.
+// Throws EFileError, leaving the file as it was, when the folder cannot be
+// written.
+TRepairResult repairTableFile(const QString &path, const TTableDef &table);
+
+// Renames the file or folder to "<path>.damaged" (or "<path>.damaged.2", ...
+// when that name is taken) and returns the new path; throws EFileError when
+// it cannot.
+QString moveAside(const QString &path);

@@ -147,10 +147,11 @@ void createLayout(TSqlDatabase &db, const QString &schema, const TTableDef &tabl
     for (const TFieldDef &f : table.fields)
         columns << sqlName(f.name) + u' ' + f.type;
     columns << QStringLiteral("PRIMARY KEY (%1)").arg(joinNames(table.key));
-    db.exec(QStringLiteral("CREATE TABLE %1.%2 (%3)")
+    // IF NOT EXISTS: another program may have made it since it was looked for.
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2 (%3)")
                 .arg(sqlName(schema), sqlName(table.name), columns.join(QStringLiteral(", "))));
     for (const QString &index : table.indexes)
-        db.exec(QStringLiteral("CREATE INDEX %1.%2 ON %3 (%2)")
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (%2)")
                     .arg(sqlName(schema), sqlName(index), sqlName(table.name)));
     writeTableInfo(db, schema, table);
     db.exec(QStringLiteral("PRAGMA %1.user_version = %2").arg(sqlName(schema)).arg(LayoutVersion));

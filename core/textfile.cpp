@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -65,4 +66,14 @@ QStringView blankTrimmed(QStringView s)
 QString trimBlanks(QStringView s)
 {
     return blankTrimmed(s).toString();
+}
+
+QString leftWhole(QStringView s, qsizetype max)
+{
+    if (s.size() <= max)
+        return s.toString();
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, s.data(), s.size());
+    characters.setPosition(max);
+    const qsizetype end = characters.isAtBoundary() ? max : characters.toPreviousBoundary();
+    return s.left(std::max<qsizetype>(end, 0)).toString();
 }

@@ -26,3 +26,8 @@ inline bool isBlank(QChar c)
 // The text without the blanks at either end.
 QString trimBlanks(QStringView s);
 QStringView blankTrimmed(QStringView s);
+
+// At most `max` UTF-16 units of the text, cut at the end of the last whole
+// character that fits: a character is never split (neither a surrogate
+// pair nor a letter and its combining marks).
+QString leftWhole(QStringView s, qsizetype max);

@@ -3,14 +3,25 @@
 #include "appdir.h"
 #include "application.h"
 #include "config.h"
+#include "dialogs.h"
 #include "dm.h"
 #include "fdatasel.h"
 #include "fmain.h"
 #include "fsites.h"
+#include "language.h"
 #include "showerror.h"
+#include "translatemsg.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
 #include <QSocketNotifier>
+#include <memory>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -23,9 +34,10 @@ namespace {
 const QString Title = QStringLiteral("Quorvane Submit");
 
 #ifdef Q_OS_UNIX
-// SIGTERM and SIGINT (a desktop session ending, Ctrl+C) close the main window
-// as File > Exit does, so the settings are saved. The handler only writes a
-// byte into a pipe; the loop reads it and does the closing.
+// SIGTERM, SIGINT and SIGHUP (a desktop session ending, Ctrl+C, the terminal
+// closed) close the main window as File > Exit does, so the settings are
+// saved. The handler only writes a byte into a pipe; the loop reads it and
+// does the closing.
 class TCloseOnSignal
 {
 public:
@@ -50,16 +62,16 @@ public:
         action.sa_handler = &TCloseOnSignal::handle;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        ::sigaction(SIGTERM, &action, &m_oldTerm);
-        ::sigaction(SIGINT, &action, &m_oldInt);
+        for (std::size_t i = 0; i < std::size(Signals); ++i)
+            ::sigaction(Signals[i], &action, &m_old[i]);
     }
 
     ~TCloseOnSignal()
     {
         if (!m_notifier)
             return;
-        ::sigaction(SIGTERM, &m_oldTerm, nullptr);
-        ::sigaction(SIGINT, &m_oldInt, nullptr);
+        for (std::size_t i = 0; i < std::size(Signals); ++i)
+            ::sigaction(Signals[i], &m_old[i], nullptr);
         delete m_notifier;
         ::close(s_pipe[0]);
         ::close(s_pipe[1]);
@@ -69,6 +81,8 @@ public:
     TCloseOnSignal &operator=(const TCloseOnSignal &) = delete;
 
 private:
+    static constexpr int Signals[] = {SIGTERM, SIGINT, SIGHUP};
+
     static void handle(int)
     {
         const char byte = 1;
@@ -77,16 +91,148 @@ private:
 
     static inline int s_pipe[2] = {-1, -1};
     QSocketNotifier *m_notifier = nullptr;
-    struct sigaction m_oldTerm = {};
-    struct sigaction m_oldInt = {};
+    struct sigaction m_old[std::size(Signals)] = {};
 };
 #endif
+
+// One program per data folder: a lock file in the working folder (where the
+// tables are) and in the settings file's folder, when that is another. The
+// instance that holds a folder's lock listens on a local socket named after
+// the folder; a second instance connects to it to bring it to the front.
+class TInstanceLock
+{
+public:
+    // Takes the lock of each folder. False when another running instance
+    // holds one: busyFolder() names it. The lock of a crashed instance is
+    // taken over.
+    bool tryLock(const QStringList &folders)
+    {
+        for (const QString &folder : folders) {
+            const QString path = QDir(folder).canonicalPath();
+            if (path.isEmpty() || m_folders.contains(path))
+                continue;
+            auto lock = std::make_unique<QLockFile>(QDir(path).filePath(QStringLiteral("kelsprint.lock")));
+            lock->setStaleLockTime(0); // only the lock of a process that is gone is stale
+            if (!takeLock(*lock)) {
+                if (lock->error() == QLockFile::LockFailedError) {
+                    m_busy = path;
+                    return false;
+                }
+                continue; // a read-only folder: nothing in it can be written twice
+            }
+            m_locks.push_back(std::move(lock));
+            m_folders << path;
+        }
+        return true;
+    }
+
+    QString busyFolder() const { return m_busy; }
+
+    // From now on a second instance's request brings the main window to the
+    // front.
+    void listen()
+    {
+        for (const QString &folder : std::as_const(m_folders)) {
+            auto server = std::make_unique<QLocalServer>();
+            server->setSocketOptions(QLocalServer::UserAccessOption);
+            // We hold the folder's lock, so a socket left under this name
+            // belonged to an instance that crashed.
+            if (!server->listen(serverName(folder))) {
+                QLocalServer::removeServer(serverName(folder));
+                if (!server->listen(serverName(folder)))
+                    continue;
+            }
+            QLocalServer *s = server.get();
+            QObject::connect(s, &QLocalServer::newConnection, s, [s] {
+                while (QLocalSocket *c = s->nextPendingConnection()) {
+                    QObject::connect(c, &QLocalSocket::disconnected, c, &QObject::deleteLater);
+                    c->disconnectFromServer();
+                }
+                bringToFront(Form1);
+            });
+            m_servers.push_back(std::move(server));
+        }
+    }
+
+    // Asks the instance that holds the folder to come to the front.
+    static void askToComeForward(const QString &folder)
+    {
+        QLocalSocket socket;
+        socket.connectToServer(serverName(folder));
+        if (socket.waitForConnected(2000))
+            socket.disconnectFromServer();
+    }
+
+private:
+    static QString serverName(const QString &folder)
+    {
+        return QStringLiteral("QuorvaneSubmit-")
+               + QString::fromLatin1(
+                     QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+    }
+
+    // The lock file records the program's name, which another instance
+    // compares with the file name of the running process of that number to
+    // tell a live lock from one whose number was reused: so it must be the
+    // program file's name, not the title the program gives itself.
+    static bool takeLock(QLockFile &lock)
+    {
+        const QString title = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        const bool locked = lock.tryLock(0);
+        QCoreApplication::setApplicationName(title);
+        return locked;
+    }
+
+    static void bringToFront(QWidget *window)
+    {
+        if (!window)
+            return;
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+
+    std::vector<std::unique_ptr<QLockFile>> m_locks;
+    std::vector<std::unique_ptr<QLocalServer>> m_servers;
+    QStringList m_folders;
+    QString m_busy;
+};
+
+// A message before the settings are loaded and the windows made: in the
+// language the settings name, as TranslateMsg gives it later.
+QString translatedBeforeStart(const QString &text)
+{
+    TConfig settings;
+    try {
+        settings.Load();
+    } catch (const std::exception &) {
+        return text;
+    }
+    if (settings.Language == QLatin1String("English"))
+        return text;
+    TLanguage language(nullptr);
+    language.LanguageFile = AppDir() + settings.Language + QStringLiteral(".lng");
+    return language.Msg(text);
+}
 
 } // namespace
 
 int runProgram(TApplication &app, const QString &appDir)
 {
     setAppDir(appDir);
+    TInstanceLock instance;
+    if (!instance.tryLock({QDir::currentPath(), AppDir()})) {
+        // Both would write the same tables and settings file.
+        const QString text =
+            translatedBeforeStart(QStringLiteral("The folder %1 is in use by another Quorvane Submit. Bring that one "
+                                                 "to the front? This one quits either way."))
+                .arg(QDir::toNativeSeparators(instance.busyFolder()));
+        if (Dialogs().question(Title, text))
+            TInstanceLock::askToComeForward(instance.busyFolder());
+        return 0;
+    }
     AppConfig = new TConfig;
     bool loaded = false;
     int code = 1;
@@ -107,6 +253,11 @@ int runProgram(TApplication &app, const QString &appDir)
         dm = new TDM1(&app);
         data = new TfrmData;
         sites = new TfrmSites;
+        instance.listen();
+        // What the opening of the tables could not mend, once the windows
+        // are up.
+        for (const QString &notice : dm->notices())
+            Dialogs().message(TranslateMsg(QStringLiteral("Table Error")), notice, TDialogs::Icon::Warning);
 
 #ifdef Q_OS_UNIX
         TCloseOnSignal closeOnSignal;

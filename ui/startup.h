@@ -5,8 +5,12 @@
 class TApplication;
 
 // The program's start-up and shutdown: sets AppDir to appDir, creates and
-// loads AppConfig, creates Form1, DM1, frmData and frmSites, runs the loop
-// until the main window closes (SIGTERM and SIGINT close it too), then saves
-// the settings once and destroys what it created. A settings file that could
-// not be read is reported and never overwritten. Returns the exit code.
+// loads AppConfig, creates Form1, DM1, frmData and frmSites, shows what the
+// opening of the tables reported, runs the loop until the main window closes
+// (SIGTERM, SIGINT and SIGHUP close it too), then saves the settings once and
+// destroys what it created. A settings file that could not be read is
+// reported and never overwritten. When another instance works in the same
+// working folder or with the same settings file, this one offers to bring
+// that one to the front and quits without touching anything. Returns the
+// exit code.
 int runProgram(TApplication &app, const QString &appDir);

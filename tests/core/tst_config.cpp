@@ -1,6 +1,8 @@
 #include "appdir.h"
 #include "config.h"
+#include "errors.h"
 #include "inifile.h"
+#include "permissions.h"
 #include "scratchdir.h"
 
 #include <QDir>
@@ -22,6 +24,7 @@ private slots:
     void foreignNumberFormatReadsAsDefault();
     void unknownKeysSurvive();
     void unreadableFileThrows();
+    void readOnlyFolder();
 };
 
 void TstConfig::firstStartDefaults()
@@ -114,6 +117,9 @@ void TstConfig::roundTrip()
     c.Company = QStringLiteral("O'Brien \"Soft\" & Söhne");
     c.Desc250 = QStringLiteral("first line\r\nsecond line");
     c.Desc800 = QString(3000, u'x');
+    // Names with blanks or quotes at their ends come back as they were.
+    c.ProgramName = QStringLiteral("\"Tool\"");
+    c.Version = QStringLiteral(" 2.0 ");
     c.SiteEffects = false;
     c.Save();
     const QByteArray file = dir.read(QStringLiteral("kelsprint.ini"));
@@ -128,6 +134,8 @@ void TstConfig::roundTrip()
     QCOMPARE(back.Company, c.Company);
     QCOMPARE(back.Desc250, QStringLiteral("first line"));
     QCOMPARE(back.Desc800, QString(2047, u'x'));
+    QCOMPARE(back.ProgramName, QStringLiteral("\"Tool\""));
+    QCOMPARE(back.Version, QStringLiteral(" 2.0 "));
     QVERIFY(back.SiteEffects);
 }
 
@@ -169,6 +177,40 @@ void TstConfig::unreadableFileThrows()
     QVERIFY_THROWS_EXCEPTION(std::exception, c.Load());
     QVERIFY_THROWS_EXCEPTION(std::exception, c.Save());
     QVERIFY(QFileInfo(dir.file(QStringLiteral("kelsprint.ini"))).isDir());
+}
+
+void TstConfig::readOnlyFolder()
+{
+    TScratchDir dir;
+    const QString file = dir.file(QStringLiteral("kelsprint.ini"));
+    dir.write(QStringLiteral("kelsprint.ini"), "[Extra]\nKept=1\n");
+    const auto writable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    {
+        TPermissionsHold hold;
+        // No new file can be made beside it: it is written in place.
+        TConfig c;
+        c.Load();
+        c.Company = QStringLiteral("Read-only Folder Ltd");
+        c.Save();
+        TConfig back;
+        back.Load();
+        QCOMPARE(back.Company, c.Company);
+        QCOMPARE(TIniFile(file).readString(u"Extra"_qs, u"Kept"_qs, {}), QStringLiteral("1"));
+
+        // A file that cannot be written at all is an error naming it.
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner));
+        const QByteArray before = dir.read(QStringLiteral("kelsprint.ini"));
+        c.Company = QStringLiteral("Lost");
+        try {
+            c.Save();
+            QFAIL("Save wrote a read-only file");
+        } catch (const EFileError &e) {
+            QVERIFY2(e.message().contains(file), qPrintable(e.message()));
+        }
+        QCOMPARE(dir.read(QStringLiteral("kelsprint.ini")), before);
+    }
+    QVERIFY(QFile::setPermissions(dir.path(), writable));
 }
 
 QTEST_APPLESS_MAIN(TstConfig)

@@ -1,11 +1,16 @@
 #include "datafixture.h"
 #include "dm.h"
+#include "permissions.h"
 #include "sqlite.h"
 #include "tables.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -60,6 +65,143 @@ void overwrite(const QString &file, qint64 at, const QByteArray &bytes)
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
+QByteArray noise(qsizetype size, quint32 seed)
+{
+    QByteArray bytes(size, '\0');
+    QRandomGenerator rng(seed);
+    for (char &c : bytes)
+        c = char(rng.bounded(256));
+    return bytes;
+}
+
+const int SiteCount = 2000;
+
+QString siteName(int i)
+{
+    return QStringLiteral("Site %1").arg(i, 4, 10, QLatin1Char('0'));
+}
+
+// Tables as a user has them: a program with a status row, and 2,000 sites,
+// every 250th with notes long enough to need overflow pages. Returns the
+// bytes of Sites.DAT.
+QByteArray makeTables(TDataFixture &f)
+{
+    {
+        TDM1 dm;
+        fillRecord(f.config, QStringLiteral("Tool"));
+        dm.SaveProgram(QStringLiteral("Tool"));
+    }
+    sqlExec(f.dir.file(QStringLiteral("ProgSite.DAT")),
+            QStringLiteral("INSERT INTO ProgSite VALUES ('Tool', 'Site 0001', 1, 0, 0, 'F1')"));
+    {
+        TSqlDatabase db(f.dir.file(QStringLiteral("Sites.DAT")));
+        TSqlTransaction tx(db);
+        TSqlStatement insert(db, QStringLiteral("INSERT INTO Sites (SiteName, HomeUrl, Notes, Rating, Dead) "
+                                                "VALUES (?1, ?2, ?3, ?4, 0)"));
+        for (int i = 0; i < SiteCount; ++i) {
+            insert.reset();
+            insert.bind(1, siteName(i))
+                .bind(2, QStringLiteral("http://site%1.example/").arg(i))
+                .bind(3, i % 250 == 0 ? QString(6000, QLatin1Char('a' + i / 250)) : QStringLiteral("notes"))
+                .bind(4, i % 5)
+                .run();
+        }
+        tx.commit();
+    }
+    return f.dir.read(QStringLiteral("Sites.DAT"));
+}
+
+// The pages of a file (dbstat), with the rows of the Sites table that each
+// holds: a leaf its cells, an overflow page the row it continues.
+struct TPage
+{
+    qint64 number;
+    QString btree;
+    QString type;
+    QList<int> rows;
+};
+
+QList<TPage> pagesOf(const QString &file)
+{
+    QList<TPage> pages;
+    QHash<QString, int> leafStart; // path of a leaf of Sites -> its first row
+    int row = 0;
+    TSqlDatabase db(file);
+    TSqlStatement q(db, QStringLiteral("SELECT pageno, name, pagetype, path, ncell FROM dbstat ORDER BY path"));
+    while (q.step()) {
+        TPage p{q.integer(0), q.text(1), q.text(2), {}};
+        const QString path = q.text(3);
+        if (p.btree == QLatin1String("Sites") && p.type == QLatin1String("leaf")) {
+            leafStart.insert(path, row);
+            for (qint64 n = q.integer(4); n > 0; --n)
+                p.rows << row++;
+        } else if (p.btree == QLatin1String("Sites") && p.type == QLatin1String("overflow")) {
+            // "<leaf path><cell in hex>+<overflow page in hex>"
+            const qsizetype slash = path.lastIndexOf(u'/');
+            p.rows << leafStart.value(path.left(slash + 1)) + path.mid(slash + 1).section(u'+', 0, 0).toInt(nullptr, 16);
+        }
+        pages << p;
+    }
+    std::sort(pages.begin(), pages.end(), [](const TPage &a, const TPage &b) { return a.number < b.number; });
+    return pages;
+}
+
+// A data module over damaged tables: the repaired Sites table holds the
+// expected sites, the notices are the expected ones, and the other two
+// tables are open with their rows.
+void checkStart(TDataFixture &f, const QStringList &sites, const QStringList &notices)
+{
+    TDM1 dm;
+    QCOMPARE(f.dialogs.calls.size(), 0);
+    QCOMPARE(dm.notices(), notices);
+    QVERIFY(dm.isOpen(ProgramsTable()) && dm.isOpen(ProgSiteTable()) && dm.isOpen(SitesTable()));
+    QStringList programs;
+    dm.LoadPrograms(programs);
+    QCOMPARE(programs, QStringList{QStringLiteral("Tool")});
+    QCOMPARE(dm.SiteNames(), sites);
+    const QString file = f.dir.file(QStringLiteral("Sites.DAT"));
+    QCOMPARE(sqlValue(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    QCOMPARE(sqlValue(file, QStringLiteral("PRAGMA user_version")), QStringLiteral("101"));
+}
+
+QString lostRowsNotice(qsizetype rows)
+{
+    return QStringLiteral("Sites.DAT was damaged and has been repaired, but not every row could be read: %1 came back. "
+                          "The damaged file is kept as Sites.DAT.damaged.")
+        .arg(QLocale().toString(rows));
+}
+
+// Holds a lock on a table file from another connection, on a thread of its
+// own, until released or for `holdMs`.
+class TLockHolder
+{
+public:
+    TLockHolder(const QString &file, const QString &sql, int holdMs)
+    {
+        std::promise<void> locked;
+        std::future<void> ready = locked.get_future();
+        m_thread = std::thread([=, this, locked = std::move(locked)]() mutable {
+            TSqlDatabase db(file);
+            db.exec(sql);
+            locked.set_value();
+            m_release.get_future().wait_for(std::chrono::milliseconds(holdMs));
+            db.exec(QStringLiteral("ROLLBACK"));
+        });
+        ready.wait();
+    }
+    ~TLockHolder()
+    {
+        m_release.set_value();
+        m_thread.join();
+    }
+    TLockHolder(const TLockHolder &) = delete;
+    TLockHolder &operator=(const TLockHolder &) = delete;
+
+private:
+    std::promise<void> m_release;
+    std::thread m_thread;
+};
+
 } // namespace
 
 class TstDM : public QObject
@@ -79,7 +221,14 @@ private slots:
     void damagedHeaderRepaired();
     void damagedPageLosesOnlyItsRows_data();
     void damagedPageLosesOnlyItsRows();
-    void unrepairableFileShownOnceAndKept();
+    void damage_data();
+    void damage();
+    void eachPageDamagedInTurn();
+    void lockAtStart_data();
+    void lockAtStart();
+    void lockDuringSave();
+    void readOnly_data();
+    void readOnly();
     void fixUpsClearOnlyMakerAccounts();
 };
 
@@ -297,6 +446,7 @@ void TstDM::damagedHeaderRepaired()
 
     TDM1 dm;
     QCOMPARE(f.dialogs.texts(), QStringList());
+    QCOMPARE(dm.notices(), QStringList());
     QStringList names;
     dm.LoadPrograms(names);
     QCOMPARE(names, (QStringList{u"Alpha"_qs, u"Beta"_qs, u"Gamma"_qs}));
@@ -372,6 +522,8 @@ void TstDM::damagedPageLosesOnlyItsRows()
     QCOMPARE(row, total);
     QVERIFY(expected.size() < total);
     QCOMPARE(names, expected);
+    QCOMPARE(dm.notices().size(), 1);
+    QVERIFY(dm.notices()[0].contains(QStringLiteral(": %1 came back").arg(expected.size())));
     for (const QString &name : names) {
         dm.LoadProgram(name);
         const int i = name.mid(8).toInt();
@@ -380,23 +532,277 @@ void TstDM::damagedPageLosesOnlyItsRows()
     QVERIFY(QFile::exists(file + QStringLiteral(".damaged")));
 }
 
-void TstDM::unrepairableFileShownOnceAndKept()
+void TstDM::damage_data()
+{
+    // What Sites.DAT becomes; how many of its sites come back (-1: all);
+    // the notice, if any, after its file name; and the name of the kept copy.
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("back");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("kept");
+    const QString unreadable = QStringLiteral(" could not be read at all. It is kept as %1 and an empty table was "
+                                              "created in its place.");
+    QTest::newRow("header zeroed") << "header zeroed" << -1 << "" << "Sites.DAT.damaged";
+    QTest::newRow("header garbage") << "header garbage" << -1 << "" << "Sites.DAT.damaged";
+    QTest::newRow("first sector") << "first sector" << -1 << "" << "Sites.DAT.damaged";
+    QTest::newRow("page 1 after the header") << "page 1" << -1 << "" << "Sites.DAT.damaged";
+    QTest::newRow("leaf zeroed after its header") << "leaf zeroed" << -2 << "" << "Sites.DAT.damaged";
+    QTest::newRow("text file") << "text" << 0 << unreadable.arg(u"Sites.DAT.damaged"_qs) << "Sites.DAT.damaged";
+    QTest::newRow("zip") << "zip" << 0 << unreadable.arg(u"Sites.DAT.damaged"_qs) << "Sites.DAT.damaged";
+    QTest::newRow("50 bytes") << "50 bytes" << 0 << unreadable.arg(u"Sites.DAT.damaged"_qs) << "Sites.DAT.damaged";
+    QTest::newRow("kept copy numbered") << "text, kept copy there" << 0 << unreadable.arg(u"Sites.DAT.damaged.2"_qs)
+                                        << "Sites.DAT.damaged.2";
+    QTest::newRow("folder") << "folder" << 0
+                            << " is a folder, not a table file. It was moved aside as Sites.DAT.damaged and an empty "
+                               "table was created in its place."
+                            << "Sites.DAT.damaged";
+}
+
+void TstDM::damage()
+{
+    QFETCH(QString, damage);
+    QFETCH(int, back);
+    QFETCH(QString, notice);
+    QFETCH(QString, kept);
+    TDataFixture f;
+    const QByteArray pristine = makeTables(f);
+    const QString file = f.dir.file(QStringLiteral("Sites.DAT"));
+    const int pageSize = sqlValue(file, QStringLiteral("PRAGMA page_size")).toInt();
+    QStringList sites;
+    for (int i = 0; i < SiteCount; ++i)
+        sites << siteName(i);
+
+    QByteArray bytes = pristine;
+    if (damage == QLatin1String("header zeroed")) {
+        bytes.replace(0, 100, QByteArray(100, '\0'));
+    } else if (damage == QLatin1String("header garbage")) {
+        bytes.replace(0, 100, noise(100, 7));
+    } else if (damage == QLatin1String("first sector")) {
+        bytes.replace(0, 512, noise(512, 8));
+    } else if (damage == QLatin1String("page 1")) {
+        bytes.replace(100, pageSize - 100, noise(pageSize - 100, 9));
+    } else if (damage == QLatin1String("leaf zeroed")) {
+        const QList<TPage> pages = pagesOf(file);
+        const auto leaf = std::find_if(pages.begin() + pages.size() / 2, pages.end(), [](const TPage &p) {
+            return p.type == QLatin1String("leaf") && p.btree == QLatin1String("Sites");
+        });
+        QVERIFY(leaf != pages.end());
+        bytes.replace((leaf->number - 1) * pageSize + 16, pageSize - 16, QByteArray(pageSize - 16, '\0'));
+        for (qsizetype i = leaf->rows.size() - 1; i >= 0; --i)
+            sites.removeAt(leaf->rows[i]);
+        back = int(sites.size());
+        notice = lostRowsNotice(back).mid(9);
+    } else if (damage.startsWith(QLatin1String("text"))) {
+        bytes = "Programs, sites and notes\r\nkept as text\r\n";
+        if (damage.endsWith(QLatin1String("there")))
+            f.dir.write(QStringLiteral("Sites.DAT.damaged"), "an earlier one");
+    } else if (damage == QLatin1String("zip")) {
+        bytes = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'); // an empty archive
+    } else if (damage == QLatin1String("50 bytes")) {
+        bytes = noise(50, 10);
+    }
+    if (damage == QLatin1String("folder")) {
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QDir(f.dir.path()).mkpath(QStringLiteral("Sites.DAT/inside")));
+    } else {
+        f.dir.write(QStringLiteral("Sites.DAT"), bytes);
+    }
+    if (back == 0)
+        sites.clear();
+
+    checkStart(f, sites, notice.isEmpty() ? QStringList() : QStringList{QStringLiteral("Sites.DAT") + notice});
+    if (damage == QLatin1String("folder"))
+        QVERIFY(QFileInfo(f.dir.file(kept)).isDir() && QFileInfo::exists(f.dir.file(kept + u"/inside"_qs)));
+    else
+        QCOMPARE(f.dir.read(kept), bytes);
+    // The repaired file opens without a word at the next start.
+    f.dialogs.calls.clear();
+    checkStart(f, sites, {});
+}
+
+void TstDM::eachPageDamagedInTurn()
 {
     TDataFixture f;
-    QByteArray noise(8192, '\0');
-    QRandomGenerator rng(3);
-    for (char &c : noise)
-        c = char(rng.bounded(256));
-    f.dir.write(QStringLiteral("Programs.DAT"), noise);
+    const QByteArray pristine = makeTables(f);
+    const QString file = f.dir.file(QStringLiteral("Sites.DAT"));
+    const qint64 pageSize = sqlValue(file, QStringLiteral("PRAGMA page_size")).toInt();
+    const QList<TPage> pages = pagesOf(file);
+    QCOMPARE(pages.size(), pristine.size() / pageSize);
+    QVERIFY(std::any_of(pages.begin(), pages.end(), [](const TPage &p) { return p.type == u"overflow"_qs; }));
+    for (const TPage &page : pages) {
+        const QByteArray garbage = noise(pageSize, quint32(page.number));
+        f.dir.write(QStringLiteral("Sites.DAT"), QByteArray(pristine).replace((page.number - 1) * pageSize, pageSize, garbage));
+        QFile::remove(file + QStringLiteral(".damaged"));
+        QStringList sites;
+        for (int i = 0; i < SiteCount; ++i) {
+            if (!page.rows.contains(i))
+                sites << siteName(i);
+        }
+        const QString what = QStringLiteral("page %1 (%2 of %3)").arg(page.number).arg(page.type, page.btree);
+        TDM1 dm;
+        QVERIFY2(dm.isOpen(ProgramsTable()) && dm.isOpen(ProgSiteTable()) && dm.isOpen(SitesTable()), qPrintable(what));
+        QVERIFY2(QFile::exists(file + QStringLiteral(".damaged")), qPrintable(what));
+        if (page.rows.isEmpty()) {
+            QVERIFY2(dm.notices().isEmpty(), qPrintable(what + u": "_qs + dm.notices().join(u'|')));
+            QVERIFY2(dm.SiteNames() == sites, qPrintable(what));
+        } else {
+            // A row on a damaged overflow page may come back with some of its
+            // notes damaged; every other row comes back whole.
+            QStringList names = dm.SiteNames();
+            if (page.type == QLatin1String("overflow"))
+                names.removeOne(siteName(page.rows[0]));
+            QVERIFY2(names == sites, qPrintable(what));
+            QVERIFY2(dm.notices() == QStringList{lostRowsNotice(dm.SiteNames().size())},
+                     qPrintable(what + u": "_qs + dm.notices().join(u'|')));
+        }
+    }
+}
 
+void TstDM::lockAtStart_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("holdMs");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("Programs.DAT written for 1 s") << "Programs.DAT" << "BEGIN EXCLUSIVE" << 1000 << "";
+    QTest::newRow("Programs.DAT written throughout")
+        << "Programs.DAT" << "BEGIN EXCLUSIVE" << 60000 << "Programs.DAT is in use by another program.";
+    // The fix-ups cannot write while another program reads: they wait for
+    // the next start.
+    QTest::newRow("Sites.DAT read throughout")
+        << "Sites.DAT" << "BEGIN; SELECT count(*) FROM Sites" << 60000 << "";
+}
+
+void TstDM::lockAtStart()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, sql);
+    QFETCH(int, holdMs);
+    QFETCH(QString, notice);
+    TDataFixture f;
+    {
+        TDM1 dm;
+        fillRecord(f.config, QStringLiteral("Tool"));
+        dm.SaveProgram(QStringLiteral("Tool"));
+    }
+    const QString sites = f.dir.file(QStringLiteral("Sites.DAT"));
+    sqlExec(sites, QStringLiteral("INSERT INTO Sites (SiteName, Username, Password) VALUES ('A', 'kelsprint', 'x')"));
+    f.config.Version = QStringLiteral("from the settings");
+
+    TLockHolder lock(f.dir.file(file), sql, holdMs);
     TDM1 dm;
-    QCOMPARE(f.dialogs.calls.size(), 1);
-    QCOMPARE(f.dialogs.calls[0].icon, TDialogs::Icon::Critical);
-    QVERIFY(f.dialogs.calls[0].text.contains(QStringLiteral("Programs.DAT")));
-    QCOMPARE(f.dir.read(QStringLiteral("Programs.DAT")), noise);
-    QVERIFY(!QFile::exists(f.dir.file(QStringLiteral("Programs.DAT.damaged"))));
-    QVERIFY(!dm.isOpen(ProgramsTable()));
-    QVERIFY_THROWS_EXCEPTION(EDatabaseError, dm.AddProgram(QStringLiteral("Tool")));
+    QCOMPARE(f.dialogs.calls.size(), 0);
+    QCOMPARE(dm.notices(), notice.isEmpty() ? QStringList() : QStringList{notice});
+    QVERIFY(dm.isOpen(SitesTable()) && dm.isOpen(ProgSiteTable()));
+    QCOMPARE(dm.isOpen(ProgramsTable()), notice.isEmpty());
+    QCOMPARE(dm.SiteNames(), QStringList{QStringLiteral("A")});
+    if (notice.isEmpty()) {
+        QCOMPARE(f.config.Version, QStringLiteral("2.1"));
+    } else {
+        // The program's values from the settings stay; using the table says why it cannot be used.
+        QCOMPARE(f.config.Version, QStringLiteral("from the settings"));
+        QStringList names;
+        try {
+            dm.LoadPrograms(names);
+            QFAIL("A closed table was read");
+        } catch (const EDatabaseError &e) {
+            QCOMPARE(e.message(), notice);
+        }
+    }
+    const bool cleared = file != QLatin1String("Sites.DAT");
+    QCOMPARE(sqlValue(sites, QStringLiteral("SELECT Username FROM Sites")),
+             cleared ? QString() : QStringLiteral("kelsprint"));
+}
+
+void TstDM::lockDuringSave()
+{
+    TDataFixture f;
+    TDM1 dm;
+    fillRecord(f.config, QStringLiteral("Tool"));
+    const QString programs = f.dir.file(QStringLiteral("Programs.DAT"));
+    {
+        TLockHolder lock(programs, QStringLiteral("BEGIN EXCLUSIVE"), 1000);
+        dm.SaveProgram(QStringLiteral("Tool"));
+    }
+    QCOMPARE(sqlValue(programs, QStringLiteral("SELECT count(*) FROM Programs")), QStringLiteral("1"));
+
+    TLockHolder lock(programs, QStringLiteral("BEGIN EXCLUSIVE"), 60000);
+    f.config.Version = QStringLiteral("2.2");
+    try {
+        dm.SaveProgram(QStringLiteral("Tool"));
+        QFAIL("Saved into a locked file");
+    } catch (const EDatabaseError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Programs.DAT is in use by another program."));
+    }
+}
+
+void TstDM::readOnly_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("notice");    // %1: the working folder
+    QTest::addColumn<QString>("saveError"); // empty: Programs.DAT is closed
+    QTest::newRow("read-only folder") << "folder" << "" << "Programs.DAT cannot be changed: its folder is read-only.";
+    QTest::newRow("read-only folder, Programs.DAT missing")
+        << "folder, Programs.DAT missing"
+        << "Programs.DAT is missing and cannot be created: the working folder %1 is read-only." << "";
+    QTest::newRow("read-only folder, Sites.DAT damaged")
+        << "folder, Sites.DAT damaged" << "Sites.DAT is damaged and cannot be repaired: the working folder %1 is read-only."
+        << "Programs.DAT cannot be changed: its folder is read-only.";
+    QTest::newRow("read-only folder, a folder named Sites.DAT")
+        << "folder, Sites.DAT a folder"
+        << "Sites.DAT is a folder, not a table file, and cannot be moved aside: the working folder %1 is read-only."
+        << "Programs.DAT cannot be changed: its folder is read-only.";
+    QTest::newRow("read-only Programs.DAT") << "file" << "Programs.DAT is read-only; changes to it cannot be saved."
+                                            << "Programs.DAT is read-only; changes to it cannot be saved.";
+}
+
+void TstDM::readOnly()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, notice);
+    QFETCH(QString, saveError);
+    TDataFixture f;
+    {
+        TDM1 dm;
+        fillRecord(f.config, QStringLiteral("Tool"));
+        dm.SaveProgram(QStringLiteral("Tool"));
+    }
+    const QString sites = f.dir.file(QStringLiteral("Sites.DAT"));
+    if (setup.contains(QLatin1String("Programs.DAT missing")))
+        QVERIFY(QFile::remove(f.dir.file(QStringLiteral("Programs.DAT"))));
+    if (setup.contains(QLatin1String("Sites.DAT damaged")))
+        overwrite(sites, 0, noise(100, 5));
+    if (setup.contains(QLatin1String("Sites.DAT a folder"))) {
+        QVERIFY(QFile::remove(sites));
+        QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("Sites.DAT")));
+    }
+    const QString chmodded = setup == QLatin1String("file") ? f.dir.file(QStringLiteral("Programs.DAT")) : f.dir.path();
+    const QFile::Permissions before = QFile::permissions(chmodded);
+    QVERIFY(QFile::setPermissions(chmodded, QFile::ReadOwner | (setup == QLatin1String("file") ? QFile::Permissions()
+                                                                                                : QFile::ExeOwner)));
+    const auto restore = qScopeGuard([&] { QFile::setPermissions(chmodded, before); });
+    const QByteArray sitesBefore = QFileInfo(sites).isFile() ? f.dir.read(QStringLiteral("Sites.DAT")) : QByteArray();
+
+    TPermissionsHold hold;
+    TDM1 dm;
+    QCOMPARE(dm.notices(), notice.isEmpty() ? QStringList() : QStringList{notice.arg(f.dir.path())});
+    QCOMPARE(dm.isOpen(ProgramsTable()), !saveError.isEmpty());
+    QCOMPARE(dm.isOpen(SitesTable()), !setup.contains(QLatin1String("Sites.DAT")));
+    QVERIFY(dm.isOpen(ProgSiteTable()));
+    if (QFileInfo(sites).isFile())
+        QCOMPARE(f.dir.read(QStringLiteral("Sites.DAT")), sitesBefore);
+    if (saveError.isEmpty())
+        return;
+    QStringList names;
+    dm.LoadPrograms(names);
+    QCOMPARE(names, QStringList{QStringLiteral("Tool")});
+    f.config.Version = QStringLiteral("2.2");
+    try {
+        dm.SaveProgram(QStringLiteral("Tool"));
+        QFAIL("Saved into a read-only file or folder");
+    } catch (const EDatabaseError &e) {
+        QCOMPARE(e.message(), saveError);
+    }
 }
 
 void TstDM::fixUpsClearOnlyMakerAccounts()

@@ -13,6 +13,8 @@ private slots:
     void read();
     void writeKeepsEverythingElse();
     void writeCutsAtLineBreak();
+    void writtenValuesReadBack_data();
+    void writtenValuesReadBack();
     void windows1252File();
     void unreadableFileReportsError();
 };
@@ -37,6 +39,12 @@ void TstIniFile::read_data()
     QTest::newRow("empty value") << QByteArray("[S]\nK=\n") << "S" << "K" << "";
     QTest::newRow("utf-8 text") << QByteArray("[S]\nK=Gr\xC3\xBC\xC3\x9F" "e\n") << "S" << "K"
                                 << QString::fromUtf8("Grüße");
+    // At most 2047 units are read, and never half a character.
+    QTest::newRow("2047 units") << "[S]\nK=" + QByteArray(2050, 'x') + "\n" << "S" << "K" << QString(2047, u'x');
+    QTest::newRow("surrogate pair at the cut") << "[S]\nK=" + QByteArray(2046, 'x') + "\xF0\x9F\x98\x80\n"
+                                               << "S" << "K" << QString(2046, u'x');
+    QTest::newRow("combining accent at the cut") << "[S]\nK=" + QByteArray(2046, 'x') + "e\xCC\x81\n"
+                                                 << "S" << "K" << QString(2046, u'x');
 }
 
 void TstIniFile::read()
@@ -75,6 +83,33 @@ void TstIniFile::writeCutsAtLineBreak()
     ini.writeString(QStringLiteral("S"), QStringLiteral("Desc"), QStringLiteral("first\r\n[Options]\nSiteVer=9"));
     ini.save();
     QCOMPARE(dir.read(QStringLiteral("t.ini")), QByteArray("[S]\nDesc=first\n"));
+}
+
+void TstIniFile::writtenValuesReadBack_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("plain") << "Tool" << QByteArray("K=Tool");
+    QTest::newRow("blanks at both ends") << " Tool " << QByteArray("K=\" Tool \"");
+    QTest::newRow("tab at the end") << "Tool\t" << QByteArray("K=\"Tool\t\"");
+    QTest::newRow("double quotes") << "\"Tool\"" << QByteArray("K=\"\"Tool\"\"");
+    QTest::newRow("single quotes") << "'Tool'" << QByteArray("K=\"'Tool'\"");
+    QTest::newRow("one quote") << "\"Tool" << QByteArray("K=\"Tool");
+    QTest::newRow("quotes inside") << "a \"b\" c" << QByteArray("K=a \"b\" c");
+    QTest::newRow("only blanks") << "  " << QByteArray("K=\"  \"");
+    QTest::newRow("empty") << "" << QByteArray("K=");
+}
+
+void TstIniFile::writtenValuesReadBack()
+{
+    QFETCH(QString, value);
+    QFETCH(QByteArray, line);
+    TScratchDir dir;
+    TIniFile ini(dir.file(QStringLiteral("t.ini")));
+    ini.writeString(QStringLiteral("S"), QStringLiteral("K"), value);
+    ini.save();
+    QCOMPARE(dir.read(QStringLiteral("t.ini")), "[S]\n" + line + "\n");
+    QCOMPARE(TIniFile(dir.file(QStringLiteral("t.ini"))).readString(u"S"_qs, u"K"_qs, {}), value);
 }
 
 void TstIniFile::windows1252File()

@@ -169,6 +169,10 @@ void TstSiteStatus::statusRowCreatedOnceAndWrittenOnSiteChange()
     dm.SetProgSiteFileID(QStringLiteral("0123456789-cut"));
     QCOMPARE(dm.ProgSite().Published, std::optional<bool>(true));
     QCOMPARE(dm.ProgSite().FileID, std::optional<QString>(u"0123456789"_qs));
+    // The cut never splits a character.
+    dm.SetProgSiteFileID(QString(9, u'x') + QStringLiteral("\U0001F600"));
+    QCOMPARE(dm.ProgSite().FileID, std::optional<QString>(QString(9, u'x')));
+    dm.SetProgSiteFileID(QStringLiteral("0123456789-cut"));
     QVERIFY(!dm.GetProgSiteFlag(QStringLiteral("Published"))); // not written yet
     QCOMPARE(statusRows(f), QString());
 

@@ -51,6 +51,22 @@ const QStringList kMessageKeys = {
     u"%1 holds no company details; nothing was imported."_qs,
     u"Imported, but the release date %1 is not a valid date."_qs,
     u"Imported, but the expiry date %1 is not a valid date."_qs,
+    // The tables and a second instance
+    u"%1 is in use by another program."_qs,
+    u"%1 cannot be changed: its folder is read-only."_qs,
+    u"%1 is read-only; changes to it cannot be saved."_qs,
+    u"%1 is damaged. Restart the program to repair it."_qs,
+    u"%1 cannot be written: the disk is full."_qs,
+    u"%1 cannot be read or written."_qs,
+    u"%1 could not be read at all. It is kept as %2 and an empty table was created in its place."_qs,
+    u"%1 was damaged and has been repaired, but not every row could be read: %2 came back. The damaged file is kept as %3."_qs,
+    u"%1 is a folder, not a table file. It was moved aside as %2 and an empty table was created in its place."_qs,
+    u"%1 is a folder, not a table file, and cannot be moved aside: the working folder %2 is read-only."_qs,
+    u"%1 is missing and cannot be created: the working folder %2 is read-only."_qs,
+    u"%1 is damaged and cannot be repaired: the working folder %2 is read-only."_qs,
+    u"%1 cannot be opened: %2"_qs,
+    u"Table Error"_qs,
+    u"The folder %1 is in use by another Quorvane Submit. Bring that one to the front? This one quits either way."_qs,
 };
 
 // The keys of each section as written in the file, in order.

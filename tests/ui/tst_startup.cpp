@@ -12,7 +12,9 @@
 #include "startup.h"
 
 #include <QDir>
+#include <QLockFile>
 #include <QMenu>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -92,6 +94,9 @@ private slots:
     void signalClosesLikeExit();
     void unreadableSettingsNeverOverwritten();
     void dataModuleErrorShownOnce();
+    void secondInstanceOnTheSameFolder_data();
+    void secondInstanceOnTheSameFolder();
+    void lockOfACrashedInstanceTakenOver();
     void openHelpWindowDoesNotKeepTheProgramRunning();
     void exceptionInHandlerShownAndLoopGoesOn();
 };
@@ -137,6 +142,7 @@ void TstStartup::signalClosesLikeExit_data()
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGTERM") << SIGTERM;
     QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
 }
 
 void TstStartup::signalClosesLikeExit()
@@ -181,10 +187,86 @@ void TstStartup::dataModuleErrorShownOnce()
     });
     QCOMPARE(runProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 0);
     QVERIFY(opened);
-    QCOMPARE(dialogs.calls.size(), 1);
-    QCOMPARE(dialogs.calls[0].title, QStringLiteral("Quorvane Submit"));
-    QVERIFY(dialogs.calls[0].text.contains(QStringLiteral("Programs.DAT")));
+    QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("Table Error|Programs.DAT could not be read at all. It is "
+                                                         "kept as Programs.DAT.damaged and an empty table was created "
+                                                         "in its place.")});
+    QCOMPARE(dialogs.calls[0].icon, TDialogs::Icon::Warning);
     QCOMPARE(writes.count(), 1);
+}
+
+void TstStartup::secondInstanceOnTheSameFolder_data()
+{
+    QTest::addColumn<bool>("toFront");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("question");
+    const QString english = QStringLiteral("The folder %1 is in use by another Quorvane Submit. Bring that one to the "
+                                           "front? This one quits either way.");
+    QTest::newRow("bring that one to the front") << true << "English" << english;
+    QTest::newRow("quit") << false << "English" << english;
+    QTest::newRow("quit, asked in German") << false << "Deutsch" << "Der Ordner %1 ist belegt.";
+}
+
+void TstStartup::secondInstanceOnTheSameFolder()
+{
+    QFETCH(bool, toFront);
+    QFETCH(QString, language);
+    QFETCH(QString, question);
+    TScratchDir dir;
+    TScriptedDialogs dialogs;
+    dialogs.questionAnswers << toFront;
+    dir.write(QStringLiteral("kelsprint.ini"), "[Config]\nLanguage=" + language.toUtf8() + "\n");
+    dir.write(QStringLiteral("Deutsch.lng"), "[Messages]\nThe folder %1 is in use by another Quorvane Submit. Bring "
+                                             "that one to the front? This one quits either way.=Der Ordner %1 ist "
+                                             "belegt.\n");
+    TWriteCounter writes(dir.path(), QStringLiteral("kelsprint.ini"));
+    int second = -1;
+    bool firstUntouched = false;
+    bool minimized = true;
+    inLoop([&] {
+        AppConfig->Company = QStringLiteral("First");
+        Form1->showMinimized();
+        const TConfig *first = AppConfig;
+        second = runProgram(*qobject_cast<TApplication *>(qApp), dir.path());
+        firstUntouched = AppConfig == first && Form1 && AppConfig->Company == QStringLiteral("First");
+        // The first one hears the request in its loop.
+        QTest::qWait(300);
+        minimized = Form1->isMinimized();
+        Form1->close();
+    });
+    QCOMPARE(runProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 0);
+    QCOMPARE(second, 0);
+    QVERIFY(firstUntouched);
+    QCOMPARE(minimized, !toFront);
+    QCOMPARE(dialogs.calls.size(), 1);
+    QCOMPARE(dialogs.calls[0].kind, QStringLiteral("question"));
+    QCOMPARE(dialogs.calls[0].text, question.arg(QDir::toNativeSeparators(QDir(dir.path()).canonicalPath())));
+    // Only the first one wrote the settings.
+    QCOMPARE(writes.count(), 1);
+    QCOMPARE(TIniFile(dir.file(QStringLiteral("kelsprint.ini"))).readString(u"Company"_qs, u"Company"_qs, {}),
+             QStringLiteral("First"));
+}
+
+void TstStartup::lockOfACrashedInstanceTakenOver()
+{
+    TScratchDir dir;
+    TScriptedDialogs dialogs;
+    // A process that takes the folder's lock and ends without letting go.
+    QProcess crashing;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QS_TAKE_LOCK_AND_CRASH"), dir.file(QStringLiteral("kelsprint.lock")));
+    crashing.setProcessEnvironment(env);
+    crashing.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(crashing.waitForFinished());
+    QVERIFY(QFile::exists(dir.file(QStringLiteral("kelsprint.lock"))));
+
+    bool started = false;
+    inLoop([&] {
+        started = Form1 != nullptr;
+        Form1->close();
+    });
+    QCOMPARE(runProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 0);
+    QVERIFY(started);
+    QCOMPARE(dialogs.calls.size(), 0);
 }
 
 void TstStartup::openHelpWindowDoesNotKeepTheProgramRunning()
@@ -233,6 +315,11 @@ void TstStartup::exceptionInHandlerShownAndLoopGoesOn()
 
 int main(int argc, char *argv[])
 {
+    // The crashed instance of lockOfACrashedInstanceTakenOver.
+    if (const QString lock = qEnvironmentVariable("QS_TAKE_LOCK_AND_CRASH"); !lock.isEmpty()) {
+        QLockFile file(lock);
+        _exit(file.tryLock(0) ? 0 : 1);
+    }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TApplication app(argc, argv);
     TstStartup test;
