@@ -39,16 +39,26 @@ QString *siteText(TSite &site, const QString &field)
 }
 
 // Index of a status flag, in the order Submitted, Published, OldVersion,
-// letter case ignored; -1 for another name.
+// letter case counting; -1 for another name.
 int flagIndex(const QString &name)
 {
     static const QString flags[] = {QStringLiteral("Submitted"), QStringLiteral("Published"),
                                     QStringLiteral("OldVersion")};
     for (int i = 0; i < 3; ++i) {
-        if (name.compare(flags[i], Qt::CaseInsensitive) == 0)
+        if (name == flags[i])
             return i;
     }
     return -1;
+}
+
+// The first `count` characters of a text; a character beyond the BMP (two
+// UTF-16 units) counts as one and is never split.
+QString leftCharacters(const QString &text, qsizetype count)
+{
+    qsizetype end = 0;
+    for (; end < text.size() && count > 0; --count)
+        end += text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate() ? 2 : 1;
+    return text.left(end);
 }
 
 std::optional<bool> &flag(TProgSite &row, int index)
@@ -154,7 +164,12 @@ void TDM1::GetNavLink(const QString &kind, QString &result)
 
 bool TDM1::GetProgSiteFlag(const QString &name)
 {
-    if (m_currentSite < 0 || !AppConfig)
+    return m_currentSite >= 0 && GetProgSiteFlag(name, m_siteNames[m_currentSite]);
+}
+
+bool TDM1::GetProgSiteFlag(const QString &name, const QString &siteName)
+{
+    if (!AppConfig)
         return false;
     const int column = flagIndex(name);
     if (column < 0)
@@ -170,7 +185,7 @@ bool TDM1::GetProgSiteFlag(const QString &name)
         stored.program = AppConfig->ProgramName;
         stored.valid = true;
     }
-    const auto row = stored.sites.constFind(m_siteNames[m_currentSite]);
+    const auto row = stored.sites.constFind(siteName);
     return row != stored.sites.cend() && (*row)[column];
 }
 
@@ -234,7 +249,7 @@ void TDM1::SetProgSiteFlag(const QString &field, bool value)
 void TDM1::SetProgSiteFileID(const QString &value)
 {
     startProgSiteEdit();
-    m_progSiteEdit->row.FileID = value.left(FileIDLength);
+    m_progSiteEdit->row.FileID = leftCharacters(value, FileIDLength);
 }
 
 void TDM1::SetSiteText(const QString &field, const QString &value)

@@ -41,6 +41,11 @@ const QStringList kMessageKeys = {
     u"Your site data is up to date."_qs, u"Loading"_qs, u"Received"_qs, u"bytes"_qs, u"Failed"_qs,
     u"Connect to the Internet now?"_qs, u"Could not start your Internet browser"_qs, u"Launch Error"_qs,
     u"Extract Error"_qs, u"Could not extract"_qs,
+    u"Could not check for site updates"_qs, u"Checking for site updates"_qs, u"Cancel site update check"_qs,
+    u"Site update check cancelled"_qs, u"Importing site data"_qs, u"The download from %1 is larger than %2 bytes."_qs,
+    u"The download from %1 took longer than %2 s."_qs, u"The version file has no [Versions] section."_qs,
+    u"Line %1 of the site catalogue is longer than %2 bytes."_qs,
+    u"Line %1 of the site catalogue has a site name longer than %2 characters."_qs,
 };
 
 // The keys of each section as written in the file, in order.
