@@ -393,7 +393,8 @@ void TstSiteImport::longImportLetsEventsThrough()
     int secondImports = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        ++ticks;
+        if (ticks++ == 0)
+            makeZip(AppDir() + QStringLiteral("sites.zip"), {{QStringLiteral("sites.csv"), "Second\n"}});
         secondImports += dm.UpdateSites() ? 1 : 0;
     });
     timer.start(0);
@@ -412,6 +413,9 @@ void TstSiteImport::longImportLetsEventsThrough()
         last = percent;
     }
     QCOMPARE(dm.SiteNames().size(), 5000);
+    QVERIFY(!dm.SiteNames().contains(u"Second"_qs));
+    QVERIFY(QFile::exists(AppDir() + QStringLiteral("sites.zip"))); // untouched
+    QCOMPARE(f.dialogs.calls.size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstSiteImport)
