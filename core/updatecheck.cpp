@@ -97,7 +97,6 @@ std::optional<QString> TUpdateCheck::DownloadFile(const QString &url, const QStr
     // The download goes to a file of its own, which takes the name only when
     // complete and is removed otherwise (cancel, failure, time-out, exit).
     QSaveFile file(fileName);
-    file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         throw EFileError(QStringLiteral("Cannot create the file \"%1\": %2").arg(fileName, file.errorString()));
     m_http.setReceiveStream(&file);
