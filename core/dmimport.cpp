@@ -54,10 +54,15 @@ public:
             return;
         m_bytes = 0;
         m_lines = 0;
+        report(percent);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+    void report(int percent) const
+    {
         if (m_progress)
             m_progress(TranslateMsg(QStringLiteral("Importing site data")) + QStringLiteral(": ")
                        + QString::number(percent) + u'%');
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 
 private:
@@ -303,6 +308,7 @@ bool TDM1::UpdateSites(const std::function<void(const QString &)> &progress)
             steps.done(bytes.size() + 1, 1, 50 + percentOf(reader.bytesRead(), catalogueSize) / 2);
         }
         tx.commit();
+        steps.report(100);
     } catch (const std::exception &e) {
         // Rolled back already: no row of this catalogue stays changed.
         ShowMessage(exceptionText(e));

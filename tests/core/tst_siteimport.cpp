@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QTest>
 #include <QTimer>
-#include <QtEndian>
 #include <zip.h>
 
 namespace {
@@ -69,17 +68,19 @@ void makeZip(const QString &path, const QList<TEntry> &entries)
     QCOMPARE(zip_close(zip), 0);
 }
 
+// Little-endian fields of a zip archive, `width` bytes wide.
 quint32 le(const QByteArray &bytes, qsizetype at, int width)
 {
-    return width == 2 ? qFromLittleEndian<quint16>(bytes.constData() + at) : qFromLittleEndian<quint32>(bytes.constData() + at);
+    quint32 value = 0;
+    for (int i = width - 1; i >= 0; --i)
+        value = value << 8 | quint8(bytes.at(at + i));
+    return value;
 }
 
 void setLe(QByteArray &bytes, qsizetype at, int width, quint32 value)
 {
-    if (width == 2)
-        qToLittleEndian<quint16>(quint16(value), bytes.data() + at);
-    else
-        qToLittleEndian<quint32>(value, bytes.data() + at);
+    for (int i = 0; i < width; ++i)
+        bytes[at + i] = char(quint8(value >> (8 * i)));
 }
 
 // Offset of the end record of an archive without a comment.
@@ -412,6 +413,7 @@ void TstSiteImport::longImportLetsEventsThrough()
         QVERIFY(percent >= last && percent <= 100);
         last = percent;
     }
+    QCOMPARE(progress.constLast(), u"Importing site data: 100%"_qs);
     QCOMPARE(dm.SiteNames().size(), 5000);
     QVERIFY(!dm.SiteNames().contains(u"Second"_qs));
     QVERIFY(QFile::exists(AppDir() + QStringLiteral("sites.zip"))); // untouched

@@ -272,7 +272,8 @@ void TstUpdateCheck::hostileServer()
         f.config.UpdateUrl = QStringLiteral("http://127.0.0.1:%1").arg(THttpTestServer::closedPort());
     f.server.setReply(VersionPath, version);
     f.server.setReply(CataloguePath, catalogue);
-    f.check.HttpCli1().setTotalTimeout(300);
+    if (version.trickleMs > 0)
+        f.check.HttpCli1().setTotalTimeout(300);
     const QStringList files = f.files();
     f.check.Check();
 

@@ -435,7 +435,7 @@ void TstForm1::checkForSiteUpdatesImportsTheCatalogue()
     QCOMPARE(AppConfig->SiteVer, 3.0);
     QCOMPARE(sqlColumn(u"Sites.DAT"_qs, u"SELECT SiteName FROM Sites ORDER BY SiteName"_qs),
              (QStringList{u"Alpha Downloads"_qs, u"Beta, Inc"_qs}));
-    QVERIFY(m_form->StatusText().startsWith(u"Received "_qs));
+    QCOMPARE(m_form->StatusText(), u"Importing site data: 100%"_qs);
     QVERIFY(m_form->findChild<QAction *>(u"Checkforupdates1"_qs)->isEnabled());
     QVERIFY(!QFile::exists(m_dir->file(u"sites.zip"_qs)));
 }
@@ -489,6 +489,8 @@ void TstForm1::closingDuringACheckEndsIt()
     QCOMPARE(m_dialogs->texts(), shown);
     QCOMPARE(AppConfig->SiteVer, 1.0);
     QVERIFY(!m_form->UpdateCheck().running());
+    // The download that was ended leaves no file.
+    QVERIFY(!QFile::exists(m_dir->file(QString::fromLatin1(silent.mid(silent.lastIndexOf('/') + 1)))));
 }
 
 void TstForm1::menuItemCancelsARunningCheck()
