@@ -9,7 +9,8 @@
 // File > Check for site updates without its window: fetches the version
 // file from the update server, announces a newer program version, and
 // fetches and imports a newer site catalogue. The main window owns one,
-// forwards its menu handler to Check() and provides the hooks below.
+// forwards its menu handler to Check() (to Cancel() while a check runs) and
+// provides the hooks below.
 class TUpdateCheck final
 {
 public:
