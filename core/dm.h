@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -92,8 +93,10 @@ public:
     void RefreshData();
 
     // Imports the site catalogue "sites.zip" downloaded into AppDir; true
-    // when it was merged and committed.
-    bool UpdateSites();
+    // when it was merged and committed. A long import lets the event loop
+    // repaint the windows between its steps (user input waits) and tells
+    // `progress` how far it got.
+    bool UpdateSites(const std::function<void(const QString &)> &progress = {});
 
     // The live sites (Dead false or empty) in key order: the site selector's
     // rows.
@@ -111,26 +114,30 @@ public:
     // "submit", "home", letter case counting), with fall-backs for pages the
     // site does not list; result stays as it was for another kind.
     void GetNavLink(const QString &kind, QString &result);
-    // Flag "Submitted", "Published" or "OldVersion" (letter case ignored) of
-    // the current program on the current site as stored; false when there is
-    // no row or for another name. Pending edits are not seen. The grid calls
-    // this for every row it draws, so the program's status rows are read
-    // once, in one keyed read, and kept until the data module writes them or
-    // re-reads the tables.
+    // Flag "Submitted", "Published" or "OldVersion" (letter case counting)
+    // of the current program on the current site as stored; false when there
+    // is no row or for another name. Pending edits are not seen. The grid
+    // calls this for every row it draws, so the program's status rows are
+    // read once, in one keyed read, and kept until the data module writes
+    // them or re-reads the tables.
     bool GetProgSiteFlag(const QString &name);
     // The same flag for the live site at index rather than the current one,
     // from the same cache: the grid reads every row it draws without making
     // it current.
     bool GetProgSiteFlag(const QString &name, int index);
+    // The same for the named site, which need not be the current one: the
+    // grid reads the flags of each row it paints this way. Moves no site and
+    // writes no pending edit.
+    bool GetProgSiteFlag(const QString &name, const QString &siteName);
 
     // The status of the program LoadProgram chose on the current site, with
     // its pending edits.
     TProgSite ProgSite();
     // Edits that status: a flag "Submitted", "Published", "OldVersion", or
-    // the file identifier (cut to 10 characters). When there is no row a new
-    // one is started (tblProgSiteAfterInsert names the program). The edit is
-    // written when another site becomes current, on RefreshData and when the
-    // data module goes.
+    // the file identifier (cut to 10 characters, never inside one). When
+    // there is no row a new one is started (tblProgSiteAfterInsert names the
+    // program). The edit is written when another site becomes current, on
+    // RefreshData and when the data module goes.
     void SetProgSiteFlag(const QString &field, bool value);
     void SetProgSiteFileID(const QString &value);
     // Edits "Username", "Password", "UserNotes" or "Notes" of the current

@@ -9,6 +9,7 @@
 #include "textfile.h"
 #include "translatemsg.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QScopeGuard>
 #include <array>
@@ -18,8 +19,12 @@ namespace {
 
 const QString ArchiveName = QStringLiteral("sites.zip");
 const QString CatalogueName = QStringLiteral("sites.csv");
-// No catalogue comes near this; a larger entry is a broken or hostile archive.
-constexpr qint64 MaxCatalogueSize = 256LL * 1024 * 1024;
+// No catalogue comes near these; beyond them the archive or the catalogue
+// is broken or hostile.
+constexpr qint64 MaxInflated = 256LL * 1024 * 1024; // the whole archive, unpacked
+constexpr qsizetype MaxLineLength = 64 * 1024;      // bytes of one catalogue line
+constexpr qsizetype MaxSiteNameLength = 255;        // characters
+constexpr qint64 ReadChunk = 64 * 1024;
 
 // Why an archive could not be extracted.
 class EExtractError : public TException
@@ -28,11 +33,66 @@ public:
     using TException::TException;
 };
 
+// A long import works in steps: after each step's worth of bytes or lines it
+// shows how far it got and lets the event loop repaint the windows. User
+// input waits until the import is over, so nothing can start another import
+// or change the tables meanwhile.
+class TImportSteps
+{
+public:
+    explicit TImportSteps(const std::function<void(const QString &)> &progress)
+        : m_progress(progress)
+    {
+    }
+
+    // Counts work done; `percent` is how far the whole import has got.
+    void done(qint64 bytes, int lines, int percent)
+    {
+        m_bytes += bytes;
+        m_lines += lines;
+        if (m_bytes < BytesPerStep && m_lines < LinesPerStep)
+            return;
+        m_bytes = 0;
+        m_lines = 0;
+        report(percent);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+    void report(int percent) const
+    {
+        if (m_progress)
+            m_progress(TranslateMsg(QStringLiteral("Importing site data")) + QStringLiteral(": ")
+                       + QString::number(percent) + u'%');
+    }
+
+private:
+    static constexpr qint64 BytesPerStep = 1024 * 1024;
+    static constexpr int LinesPerStep = 1000;
+    const std::function<void(const QString &)> &m_progress;
+    qint64 m_bytes = 0;
+    int m_lines = 0;
+};
+
+int percentOf(qint64 part, qint64 whole)
+{
+    return whole > 0 ? int(std::min<qint64>(part, whole) * 100 / whole) : 100;
+}
+
+bool isCatalogueEntry(const char *rawName)
+{
+    QString name = QString::fromUtf8(rawName);
+    name = name.mid(std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\')) + 1);
+    return name.compare(CatalogueName, Qt::CaseInsensitive) == 0;
+}
+
 // Extracts the archive's catalogue into AppDir. The archive comes over plain
-// HTTP, so nothing in it but an entry named "sites.csv" (in any folder and
-// letter case) is written, and only ever under the fixed name "sites.csv";
-// no entry name reaches the file system.
-void extractCatalogue(const QString &archive)
+// HTTP, so nothing in it but the last entry named "sites.csv" (in any folder
+// and letter case) is written, and only ever under the fixed name
+// "sites.csv"; no entry name reaches the file system. An archive whose
+// directory claims more than MaxInflated bytes in all is refused before
+// anything is unpacked (however often it lists one entry), and the entry is
+// cut off at MaxInflated bytes whatever it claims.
+void extractCatalogue(const QString &archive, TImportSteps &steps)
 {
     int error = 0;
     zip_t *zip = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error);
@@ -41,66 +101,126 @@ void extractCatalogue(const QString &archive)
     const auto closeZip = qScopeGuard([zip] { zip_discard(zip); });
 
     const zip_int64_t entries = zip_get_num_entries(zip, 0);
+    zip_int64_t catalogue = -1;
+    qint64 claimed = 0;
+    zip_uint64_t catalogueSize = 0;
     for (zip_int64_t i = 0; i < entries; ++i) {
-        const char *rawName = zip_get_name(zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        if (!rawName)
+        zip_stat_t st;
+        if (zip_stat_index(zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS, &st) != 0)
             continue;
-        QString name = QString::fromUtf8(rawName);
-        name = name.mid(std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\')) + 1);
-        if (name.compare(CatalogueName, Qt::CaseInsensitive) != 0)
-            continue;
-
-        zip_file_t *entry = zip_fopen_index(zip, zip_uint64_t(i), 0);
-        if (!entry)
-            throw EExtractError(QString::fromUtf8(zip_strerror(zip)));
-        const auto closeEntry = qScopeGuard([entry] { zip_fclose(entry); });
-        const QString part = AppDir() + CatalogueName + QStringLiteral(".part");
-        QFile out(part);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw EExtractError(out.errorString());
-        auto removePart = qScopeGuard([&out] { out.remove(); });
-        char buffer[65536];
-        qint64 total = 0;
-        for (;;) {
-            const zip_int64_t n = zip_fread(entry, buffer, sizeof buffer);
-            if (n < 0)
-                throw EExtractError(QString::fromUtf8(zip_file_strerror(entry)));
-            if (n == 0)
-                break;
-            total += n;
-            if (total > MaxCatalogueSize)
-                throw EExtractError(QStringLiteral("the catalogue is larger than %1 bytes").arg(MaxCatalogueSize));
-            if (out.write(buffer, n) != n)
-                throw EExtractError(out.errorString());
+        const zip_uint64_t size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        if (size > zip_uint64_t(MaxInflated - claimed))
+            throw EExtractError(QStringLiteral("the archive expands to more than %1 bytes").arg(MaxInflated));
+        claimed += qint64(size);
+        if ((st.valid & ZIP_STAT_NAME) && isCatalogueEntry(st.name)) {
+            catalogue = i;
+            catalogueSize = size;
         }
-        out.close();
-        QFile::remove(AppDir() + CatalogueName);
-        if (!QFile::rename(part, AppDir() + CatalogueName))
-            throw EExtractError(QStringLiteral("cannot write %1").arg(CatalogueName));
-        removePart.dismiss();
     }
+    if (catalogue < 0)
+        return;
+
+    zip_file_t *entry = zip_fopen_index(zip, zip_uint64_t(catalogue), 0);
+    if (!entry)
+        throw EExtractError(QString::fromUtf8(zip_strerror(zip)));
+    const auto closeEntry = qScopeGuard([entry] { zip_fclose(entry); });
+    const QString part = AppDir() + CatalogueName + QStringLiteral(".part");
+    QFile out(part);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EExtractError(out.errorString());
+    auto removePart = qScopeGuard([&out] { out.remove(); });
+    QByteArray buffer(ReadChunk, Qt::Uninitialized);
+    qint64 total = 0;
+    for (;;) {
+        const zip_int64_t n = zip_fread(entry, buffer.data(), zip_uint64_t(buffer.size()));
+        if (n < 0)
+            throw EExtractError(QString::fromUtf8(zip_file_strerror(entry)));
+        if (n == 0)
+            break;
+        total += n;
+        if (total > MaxInflated)
+            throw EExtractError(QStringLiteral("the catalogue is larger than %1 bytes").arg(MaxInflated));
+        if (out.write(buffer.constData(), n) != n)
+            throw EExtractError(out.errorString());
+        // Extraction is the first half of the import.
+        steps.done(n, 0, percentOf(total, qint64(catalogueSize)) / 2);
+    }
+    out.close();
+    QFile::remove(AppDir() + CatalogueName);
+    if (!QFile::rename(part, AppDir() + CatalogueName))
+        throw EExtractError(QStringLiteral("cannot write %1").arg(CatalogueName));
+    removePart.dismiss();
 }
+
+// Reads a catalogue file line by line without holding more than one line:
+// a line ends at CR, LF or CR LF, and a break at the very end does not start
+// another line. A line longer than MaxLineLength is refused as soon as it
+// gets there.
+class TCatalogueReader
+{
+public:
+    explicit TCatalogueReader(QFile &file)
+        : m_file(file)
+    {
+    }
+
+    // The next line's bytes into `line`; false at the end of the file.
+    bool next(QByteArray &line)
+    {
+        line.clear();
+        for (;;) {
+            if (m_pos == m_chunk.size() && !fill()) {
+                if (line.isEmpty())
+                    return false;
+                ++m_lineNumber; // the last line, without a break
+                return true;
+            }
+            if (m_skipLf) {
+                m_skipLf = false;
+                if (m_chunk[m_pos] == '\n')
+                    ++m_pos;
+                continue;
+            }
+            qsizetype end = m_pos;
+            while (end < m_chunk.size() && m_chunk[end] != '\r' && m_chunk[end] != '\n')
+                ++end;
+            if (line.size() + (end - m_pos) > MaxLineLength)
+                throw TException(TranslateMsg(QStringLiteral("Line %1 of the site catalogue is longer than %2 bytes."))
+                                     .arg(m_lineNumber + 1)
+                                     .arg(MaxLineLength));
+            line.append(m_chunk.constData() + m_pos, end - m_pos);
+            m_pos = end;
+            if (end < m_chunk.size()) {
+                m_skipLf = m_chunk[end] == '\r';
+                ++m_pos;
+                ++m_lineNumber;
+                return true;
+            }
+        }
+    }
+
+    // Lines returned so far: the number of the last one.
+    qint64 lineNumber() const { return m_lineNumber; }
+    qint64 bytesRead() const { return m_file.pos() - (m_chunk.size() - m_pos); }
+
+private:
+    bool fill()
+    {
+        m_chunk = m_file.read(ReadChunk);
+        m_pos = 0;
+        if (m_file.error() != QFileDevice::NoError)
+            throw EFileError(QStringLiteral("Cannot read file \"%1\": %2").arg(m_file.fileName(), m_file.errorString()));
+        return !m_chunk.isEmpty();
+    }
+
+    QFile &m_file;
+    QByteArray m_chunk;
+    qsizetype m_pos = 0;
+    bool m_skipLf = false; // a CR ended the last line: a LF right after it belongs to it
+    qint64 m_lineNumber = 0;
+};
 
 constexpr int CatalogueColumns = 10;
-
-// Calls `take` with each line of a text: a line ends at CR, LF or CR LF; a
-// break at the very end does not start another line.
-template<typename F>
-void forEachLine(const QString &text, F take)
-{
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        take(QStringView(text).sliced(start, i - start));
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        take(QStringView(text).sliced(start));
-}
 
 bool catalogueFlag(QStringView text)
 {
@@ -109,13 +229,21 @@ bool catalogueFlag(QStringView text)
 
 } // namespace
 
-bool TDM1::UpdateSites()
+bool TDM1::UpdateSites(const std::function<void(const QString &)> &progress)
 {
+    // The steps let events through; none of them may start another import.
+    static bool importing = false;
+    if (importing)
+        return false;
+    importing = true;
+    const auto done = qScopeGuard([] { importing = false; });
+
     const QString archive = AppDir() + ArchiveName;
     if (!QFile::exists(archive))
         return false;
+    TImportSteps steps(progress);
     try {
-        extractCatalogue(archive);
+        extractCatalogue(archive, steps);
     } catch (const EExtractError &) {
         Dialogs().message(TranslateMsg(QStringLiteral("Extract Error")),
                           TranslateMsg(QStringLiteral("Could not extract")) + QStringLiteral(": ") + archive,
@@ -123,9 +251,14 @@ bool TDM1::UpdateSites()
     }
     QFile::remove(archive);
 
-    const QString catalogue = AppDir() + CatalogueName;
-    const QString text = readTextFile(catalogue);
-    QFile::remove(catalogue);
+    QFile catalogue(AppDir() + CatalogueName);
+    const auto removeCatalogue = qScopeGuard([&catalogue] {
+        catalogue.close();
+        catalogue.remove();
+    });
+    if (!catalogue.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("Cannot open file \"%1\": %2").arg(catalogue.fileName(), catalogue.errorString()));
+    const qint64 catalogueSize = catalogue.size();
 
     Post();
     try {
@@ -141,8 +274,18 @@ bool TDM1::UpdateSites()
             "\"Dead\" = excluded.\"Dead\""));
         std::array<QStringView, CatalogueColumns> columns;
         std::array<QString, CatalogueColumns> doubled;
-        forEachLine(text, [&](QStringView line) {
+        TCatalogueReader reader(catalogue);
+        QByteArray bytes;
+        while (reader.next(bytes)) {
+            // Each line is UTF-8 when it is valid UTF-8, else Windows-1252.
+            const QString line = decodeText(bytes);
             SplitFields(line, u',', columns, doubled);
+            const QStringView name = columns[0];
+            if (name.size() > MaxSiteNameLength && name.toUcs4().size() > MaxSiteNameLength)
+                throw TException(
+                    TranslateMsg(QStringLiteral("Line %1 of the site catalogue has a site name longer than %2 characters."))
+                        .arg(reader.lineNumber())
+                        .arg(MaxSiteNameLength));
             upsert.reset();
             for (int c = 0; c < 4; ++c)
                 upsert.bind(c + 1, columns[c]);
@@ -161,8 +304,11 @@ bool TDM1::UpdateSites()
             }
             upsert.bind(10, catalogueFlag(columns[9]));
             upsert.run();
-        });
+            // The merge is the second half.
+            steps.done(bytes.size() + 1, 1, 50 + percentOf(reader.bytesRead(), catalogueSize) / 2);
+        }
         tx.commit();
+        steps.report(100);
     } catch (const std::exception &e) {
         // Rolled back already: no row of this catalogue stays changed.
         ShowMessage(exceptionText(e));

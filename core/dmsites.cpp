@@ -40,13 +40,13 @@ QString *siteText(TSite &site, const QString &field)
 }
 
 // Index of a status flag, in the order Submitted, Published, OldVersion,
-// letter case ignored; -1 for another name.
+// letter case counting; -1 for another name.
 int flagIndex(const QString &name)
 {
     static const QString flags[] = {QStringLiteral("Submitted"), QStringLiteral("Published"),
                                     QStringLiteral("OldVersion")};
     for (int i = 0; i < 3; ++i) {
-        if (name.compare(flags[i], Qt::CaseInsensitive) == 0)
+        if (name == flags[i])
             return i;
     }
     return -1;
@@ -172,6 +172,11 @@ bool TDM1::GetProgSiteFlag(const QString &name, int index)
 {
     if (index < 0 || index >= m_siteNames.size())
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return GetProgSiteFlag(name, m_siteNames[index]);
+}
+
+bool TDM1::GetProgSiteFlag(const QString &name, const QString &siteName)
+{
     if (!AppConfig)
         return false;
     const int column = flagIndex(name);
@@ -188,7 +193,7 @@ bool TDM1::GetProgSiteFlag(const QString &name, int index)
         stored.program = AppConfig->ProgramName;
         stored.valid = true;
     }
-    const auto row = stored.sites.constFind(m_siteNames[index]);
+    const auto row = stored.sites.constFind(siteName);
     return row != stored.sites.cend() && (*row)[column];
 }
 

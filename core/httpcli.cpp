@@ -1,5 +1,7 @@
 #include "httpcli.h"
 
+#include "translatemsg.h"
+
 #include <QEventLoop>
 #include <QIODevice>
 #include <QNetworkProxy>
@@ -86,6 +88,7 @@ private:
     void onSocketError(QAbstractSocket::SocketError e);
     void parseHeader(const QByteArray &header);
     void writeBody(QByteArray data);
+    void failTooLarge();
 
     THttpCli &m_cli;
     const QUrl m_url;
@@ -95,6 +98,7 @@ private:
     QEventLoop m_loop;
     QTimer m_connectTimer;
     QTimer m_idleTimer;
+    QTimer m_totalTimer;
     bool m_connected = false;
     QByteArray m_header;
     bool m_headerDone = false;
@@ -112,6 +116,7 @@ THttpCli::Transfer::Transfer(THttpCli &cli, const QUrl &url, QByteArray request)
 {
     m_connectTimer.setSingleShot(true);
     m_idleTimer.setSingleShot(true);
+    m_totalTimer.setSingleShot(true);
 }
 
 THttpCli::Transfer::~Transfer()
@@ -149,6 +154,7 @@ void THttpCli::Transfer::finish()
     m_done = true;
     m_connectTimer.stop();
     m_idleTimer.stop();
+    m_totalTimer.stop();
     m_loop.quit();
 }
 
@@ -165,9 +171,17 @@ void THttpCli::Transfer::run()
     QObject::connect(&m_idleTimer, &QTimer::timeout, &m_loop, [this] {
         fail(QStringLiteral("The server %1 sent nothing for %2").arg(m_where, seconds(m_cli.m_idleTimeout)));
     });
+    QObject::connect(&m_totalTimer, &QTimer::timeout, &m_loop, [this] {
+        fail(TranslateMsg(QStringLiteral("The download from %1 took longer than %2 s."))
+                 .arg(m_where, QString::number(m_cli.m_totalTimeout / 1000.0)));
+    });
 
     m_connectTimer.start(m_cli.m_connectTimeout);
+    if (m_cli.m_totalTimeout > 0)
+        m_totalTimer.start(m_cli.m_totalTimeout);
     m_socket.setProxy(QNetworkProxy::NoProxy);
+    // A server faster than the disk waits rather than filling memory.
+    m_socket.setReadBufferSize(4 * ReadChunk);
     m_socket.connectToHost(m_url.host(QUrl::EncodeUnicode), static_cast<quint16>(m_url.port(80)));
     if (!m_done)
         m_loop.exec();
@@ -251,6 +265,8 @@ void THttpCli::Transfer::parseHeader(const QByteArray &header)
 
     if (m_cli.m_statusCode >= 400)
         fail(std::make_exception_ptr(EHttpException(m_cli.m_statusCode, m_cli.m_reasonPhrase)));
+    else if (m_cli.m_maxSize > 0 && m_contentLength > m_cli.m_maxSize)
+        failTooLarge();
     else if (m_contentLength == 0)
         finish();
 }
@@ -259,6 +275,10 @@ void THttpCli::Transfer::writeBody(QByteArray data)
 {
     if (m_contentLength >= 0 && data.size() > m_contentLength - m_received)
         data.truncate(m_contentLength - m_received);
+    if (m_cli.m_maxSize > 0 && data.size() > m_cli.m_maxSize - m_received) {
+        failTooLarge();
+        return;
+    }
     if (!data.isEmpty()) {
         if (m_cli.m_stream->write(data) != data.size())
             throw EFileError(QStringLiteral("Cannot write the download from %1: %2")
@@ -269,6 +289,12 @@ void THttpCli::Transfer::writeBody(QByteArray data)
     }
     if (m_contentLength >= 0 && m_received == m_contentLength)
         finish();
+}
+
+void THttpCli::Transfer::failTooLarge()
+{
+    fail(TranslateMsg(QStringLiteral("The download from %1 is larger than %2 bytes."))
+             .arg(m_where, QString::number(m_cli.m_maxSize)));
 }
 
 void THttpCli::Transfer::onClosed()

@@ -12,7 +12,7 @@ class QIODevice;
 // The HTTP error: the response's status code (400 or above) and reason
 // phrase. Failures of the connection itself carry the code 404 and a reason
 // that describes them: a name that cannot be resolved, a refused connection,
-// a time-out, an answer that is not HTTP, or a body cut short.
+// a time-out, an answer that is not HTTP, a body cut short or too large.
 class EHttpException : public TException
 {
 public:
@@ -34,6 +34,7 @@ class THttpCli final
 public:
     static constexpr int DefaultConnectTimeout = 30000; // ms
     static constexpr int DefaultIdleTimeout = 60000;    // ms
+    static constexpr int DefaultTotalTimeout = 300000;  // ms
 
     THttpCli() = default;
     THttpCli(const THttpCli &) = delete;
@@ -52,6 +53,16 @@ public:
     void setConnectTimeout(int ms) { m_connectTimeout = ms; }
     int idleTimeout() const { return m_idleTimeout; }
     void setIdleTimeout(int ms) { m_idleTimeout = ms; }
+    // The longest a whole download may take, from the connection's start to
+    // the body's end, however steadily the server sends; 0: no limit.
+    int totalTimeout() const { return m_totalTimeout; }
+    void setTotalTimeout(int ms) { m_totalTimeout = ms; }
+
+    // The largest body accepted, in bytes; 0: no limit. A larger
+    // Content-Length is refused before any of the body is stored, and a body
+    // that grows past the limit ends there with nothing beyond it written.
+    qint64 maxSize() const { return m_maxSize; }
+    void setMaxSize(qint64 bytes) { m_maxSize = bytes; }
 
     // Called with the number of body bytes received so far, after each
     // piece has been written to the stream.
@@ -88,6 +99,8 @@ private:
     QIODevice *m_stream = nullptr;
     int m_connectTimeout = DefaultConnectTimeout;
     int m_idleTimeout = DefaultIdleTimeout;
+    int m_totalTimeout = DefaultTotalTimeout;
+    qint64 m_maxSize = 0;
     std::function<void(qint64)> m_progress;
     bool m_busy = false;
     Transfer *m_transfer = nullptr;

@@ -10,6 +10,7 @@
 #include "translatemsg.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 namespace {
 
@@ -48,7 +49,7 @@ void notice(const QString &text)
 TUpdateCheck::TUpdateCheck(Hooks hooks)
     : m_hooks(std::move(hooks))
 {
-    m_http.setProgress([this](qint64 bytes) { status(receivedText(bytes)); });
+    m_http.setProgress([this](qint64 bytes) { progress(receivedText(bytes)); });
 }
 
 QString TUpdateCheck::serverUrl()
@@ -72,40 +73,62 @@ void TUpdateCheck::busyCursor(bool busy) const
         m_hooks.setBusyCursor(busy);
 }
 
-void TUpdateCheck::checkEnabled(bool enabled) const
+// While a check runs, the status bar says so in front of the progress.
+void TUpdateCheck::progress(const QString &text) const
 {
-    if (m_hooks.setCheckEnabled)
-        m_hooks.setCheckEnabled(enabled);
+    status(m_running ? TranslateMsg(QStringLiteral("Checking for site updates")) + QStringLiteral(": ") + text : text);
 }
 
-void TUpdateCheck::DownloadFile(const QString &url, const QString &fileName)
+void TUpdateCheck::checkRunning(bool running) const
+{
+    if (m_hooks.setCheckRunning)
+        m_hooks.setCheckRunning(running);
+}
+
+void TUpdateCheck::failed(const QString &reason) const
+{
+    notice(TranslateMsg(QStringLiteral("Could not check for site updates")) + QStringLiteral(": ") + reason);
+}
+
+std::optional<QString> TUpdateCheck::DownloadFile(const QString &url, const QString &fileName, qint64 maxSize)
 {
     // Refused while another download runs, before its file could be touched.
     m_http.setUrl(url);
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The download goes to a file of its own, which takes the name only when
+    // complete and is removed otherwise (cancel, failure, time-out, exit).
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
         throw EFileError(QStringLiteral("Cannot create the file \"%1\": %2").arg(fileName, file.errorString()));
     m_http.setReceiveStream(&file);
-    status(TranslateMsg(QStringLiteral("Loading")));
+    m_http.setMaxSize(maxSize);
+    progress(TranslateMsg(QStringLiteral("Loading")));
     busyCursor(true);
+    std::optional<QString> failure;
     runThenCleanup(
         [&] {
             try {
                 m_http.get();
-                if (!file.flush())
-                    throw EFileError(QStringLiteral("Cannot write the file \"%1\": %2")
-                                         .arg(fileName, file.errorString()));
-                status(receivedText(file.size()));
+                // A redirect is not followed: its body is not the file.
+                if (m_http.statusCode() < 200 || m_http.statusCode() > 299)
+                    throw EHttpException(m_http.statusCode(), m_http.reasonPhrase());
             } catch (const EHttpException &e) {
+                // The server's own status, or what went wrong on the way.
+                failure = m_http.statusCode() >= 300 ? QString::number(e.statusCode()) + u' ' + e.reason()
+                                                     : e.reason();
                 status(TranslateMsg(QStringLiteral("Failed")) + QStringLiteral(" : ")
                        + QString::number(e.statusCode()) + u' ' + e.reason());
+                return;
             }
+            const qint64 size = file.size();
+            if (!file.commit())
+                throw EFileError(QStringLiteral("Cannot write the file \"%1\": %2").arg(fileName, file.errorString()));
+            status(receivedText(size));
         },
         [&] {
-            file.close();
             m_http.setReceiveStream(nullptr);
             busyCursor(false);
         });
+    return failure;
 }
 
 void TUpdateCheck::Check()
@@ -116,11 +139,13 @@ void TUpdateCheck::Check()
         throw TException(QStringLiteral("The settings are not loaded."));
     m_running = true;
     m_cancelled = false;
-    checkEnabled(false);
+    checkRunning(true);
     runThenCleanup([this] { runCheck(); },
                    [this] {
                        m_running = false;
-                       checkEnabled(true);
+                       if (m_cancelled)
+                           status(TranslateMsg(QStringLiteral("Site update check cancelled")));
+                       checkRunning(false);
                    });
 }
 
@@ -136,11 +161,23 @@ void TUpdateCheck::runCheck()
 {
     const QString server = serverUrl();
     const QString versionFile = AppDir() + QStringLiteral("kpver.ini");
-    DownloadFile(server + QStringLiteral("/download/kpver.ini"), versionFile);
+    const auto versionFailure =
+        DownloadFile(server + QStringLiteral("/download/kpver.ini"), versionFile, MaxVersionFileSize);
     if (m_cancelled)
         return;
+    if (versionFailure) {
+        failed(*versionFailure);
+        return;
+    }
 
     const TIniFile ini(versionFile);
+    if (!ini.readError().isEmpty() || !ini.sectionExists(QStringLiteral("Versions"))) {
+        // Not a version file (an error page, say): not kept either.
+        QFile::remove(versionFile);
+        failed(ini.readError().isEmpty() ? TranslateMsg(QStringLiteral("The version file has no [Versions] section."))
+                                         : ini.readError());
+        return;
+    }
     const double programVer = readVersion(ini, QStringLiteral("KelsprintVer"));
     const double siteVer = readVersion(ini, QStringLiteral("SiteVer"));
 
@@ -151,12 +188,20 @@ void TUpdateCheck::runCheck()
         return;
 
     if (siteVer > AppConfig->SiteVer) {
-        DownloadFile(server + QStringLiteral("/download/sites.zip"), AppDir() + QStringLiteral("sites.zip"));
+        const auto catalogueFailure = DownloadFile(server + QStringLiteral("/download/sites.zip"),
+                                                   AppDir() + QStringLiteral("sites.zip"), MaxCatalogueSize);
         if (m_cancelled)
             return;
-        if (m_hooks.updateSites()) {
+        if (catalogueFailure) {
+            failed(*catalogueFailure);
+            return;
+        }
+        if (m_hooks.updateSites([this](const QString &text) { status(text); })) {
+            // Committed: the settings follow the table even when the check
+            // was cancelled meanwhile.
             AppConfig->SiteVer = siteVer;
-            notice(TranslateMsg(QStringLiteral("Site data updated")));
+            if (!m_cancelled)
+                notice(TranslateMsg(QStringLiteral("Site data updated")));
         }
     } else {
         notice(TranslateMsg(QStringLiteral("Your site data is up to date.")));

@@ -81,11 +81,16 @@ TForm1::TForm1(QWidget *parent)
             else
                 QApplication::restoreOverrideCursor();
         },
-        [this](bool enabled) {
-            if (QAction *item = findChild<QAction *>(QStringLiteral("Checkforupdates1")))
-                item->setEnabled(enabled);
+        [this](bool running) {
+            // While a check runs the item cancels it; then it gets its caption back.
+            if (QAction *item = findChild<QAction *>(QStringLiteral("Checkforupdates1"))) {
+                if (running)
+                    item->setData(item->text());
+                item->setText(running ? TranslateMsg(QStringLiteral("Cancel site update check"))
+                                      : item->data().toString());
+            }
         },
-        [] { return DM1 && DM1->UpdateSites(); },
+        [](const auto &progress) { return DM1 && DM1->UpdateSites(progress); },
     });
 }
 
@@ -395,7 +400,10 @@ void TForm1::setStatusText(const QString &text)
 
 void TForm1::Checkforupdates1Click()
 {
-    m_update->Check();
+    if (m_update->running())
+        m_update->Cancel();
+    else
+        m_update->Check();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -69,6 +69,9 @@ private slots:
     void connectTimeout();
     void idleTimeout_data();
     void idleTimeout();
+    void tricklingServerEndsAtTheTotalTimeout();
+    void sizeLimit_data();
+    void sizeLimit();
     void secondRequestWhileBusyIsRefused();
     void streamThatRefusesDataIsAFileError();
 };
@@ -285,6 +288,53 @@ void TstHttpCli::idleTimeout()
     QVERIFY2(e->reason().contains(QLatin1String("sent nothing for 0.3 s")), qPrintable(e->reason()));
     QCOMPARE(c.body, kept);
     QVERIFY(timerFiredWhileBusy);
+}
+
+void TstHttpCli::tricklingServerEndsAtTheTotalTimeout()
+{
+    // Never silent for long, so only the limit on the whole download ends it.
+    THttpTestServer server;
+    server.setReply("/f", Reply{THttpTestServer::ok(QByteArray(1000, 'x')), true, 0, 10});
+    Client c;
+    c.cli.setTotalTimeout(500);
+    const auto e = c.failure(server.url() + QStringLiteral("/f"));
+    QVERIFY(e);
+    QCOMPARE(e->statusCode(), 404);
+    QVERIFY2(e->reason().endsWith(QLatin1String("took longer than 0.5 s.")), qPrintable(e->reason()));
+    QVERIFY(!c.cli.busy());
+}
+
+void TstHttpCli::sizeLimit_data()
+{
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<qint64>("kept"); // bytes stored, at most when refused
+    QTest::newRow("exactly the limit") << Reply{THttpTestServer::ok(QByteArray(1000, 'x'))} << true << qint64(1000);
+    QTest::newRow("larger Content-Length refused before the body")
+        << Reply{THttpTestServer::okHeader(1001), false, 1001} << false << qint64(0);
+    QTest::newRow("no length, body grows without end")
+        << Reply{THttpTestServer::okHeader(-1), false, 100LL * 1024 * 1024} << false << qint64(1000);
+}
+
+void TstHttpCli::sizeLimit()
+{
+    QFETCH(Reply, reply);
+    QFETCH(bool, accepted);
+    QFETCH(qint64, kept);
+    THttpTestServer server;
+    server.setReply("/f", reply);
+    Client c;
+    c.cli.setMaxSize(1000);
+    const auto e = c.failure(server.url() + QStringLiteral("/f"));
+    if (accepted) {
+        QVERIFY(!e);
+        QCOMPARE(c.body.size(), kept);
+        return;
+    }
+    QVERIFY(e);
+    QVERIFY2(e->reason().endsWith(QLatin1String("is larger than 1000 bytes.")), qPrintable(e->reason()));
+    QVERIFY(c.body.size() <= kept);
+    QVERIFY(!c.cli.busy());
 }
 
 void TstHttpCli::secondRequestWhileBusyIsRefused()

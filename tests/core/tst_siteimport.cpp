@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <zip.h>
 
 namespace {
@@ -67,6 +68,68 @@ void makeZip(const QString &path, const QList<TEntry> &entries)
     QCOMPARE(zip_close(zip), 0);
 }
 
+// Little-endian fields of a zip archive, `width` bytes wide.
+quint32 le(const QByteArray &bytes, qsizetype at, int width)
+{
+    quint32 value = 0;
+    for (int i = width - 1; i >= 0; --i)
+        value = value << 8 | quint8(bytes.at(at + i));
+    return value;
+}
+
+void setLe(QByteArray &bytes, qsizetype at, int width, quint32 value)
+{
+    for (int i = 0; i < width; ++i)
+        bytes[at + i] = char(quint8(value >> (8 * i)));
+}
+
+// Offset of the end record of an archive without a comment.
+qsizetype endRecord(const QByteArray &zip)
+{
+    const qsizetype end = zip.size() - 22;
+    if (end < 0 || le(zip, end, 4) != 0x06054b50)
+        qFatal("not a zip archive without a comment");
+    return end;
+}
+
+// The archive with its directory listed `times` over: every copy names the
+// same entries, stored once.
+QByteArray repeatDirectory(const QByteArray &zip, int times)
+{
+    const qsizetype end = endRecord(zip);
+    const quint32 entries = le(zip, end + 10, 2), size = le(zip, end + 12, 4), offset = le(zip, end + 16, 4);
+    QByteArray out = zip.left(offset) + zip.mid(offset, size).repeated(times) + zip.mid(end);
+    const qsizetype newEnd = out.size() - 22;
+    setLe(out, newEnd + 8, 2, entries * quint32(times));
+    setLe(out, newEnd + 10, 2, entries * quint32(times));
+    setLe(out, newEnd + 12, 4, size * quint32(times));
+    return out;
+}
+
+// The archive of one entry, claiming `size` bytes unpacked in its local
+// header and in the directory.
+QByteArray claimSize(QByteArray zip, quint32 size)
+{
+    const qsizetype end = endRecord(zip);
+    const qsizetype dir = le(zip, end + 16, 4);
+    if (le(zip, 22, 4) == 0xFFFFFFFF || le(zip, dir + 24, 4) == 0xFFFFFFFF)
+        qFatal("sizes kept in a zip64 field");
+    setLe(zip, 22, 4, size);
+    setLe(zip, dir + 24, 4, size);
+    return zip;
+}
+
+QByteArray zipBytes(const QList<TEntry> &entries)
+{
+    const QString path = AppDir() + QStringLiteral("made.zip");
+    makeZip(path, entries);
+    QFile file(path);
+    QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.close();
+    file.remove();
+    return bytes;
+}
+
 QString sitesFile(const TDataFixture &f)
 {
     return f.dir.file(QStringLiteral("Sites.DAT"));
@@ -109,6 +172,9 @@ private slots:
     void hostileArchiveWritesOnlyTheCatalogue();
     void unreadableArchiveReported_data();
     void unreadableArchiveReported();
+    void catalogueRowsBounded_data();
+    void catalogueRowsBounded();
+    void longImportLetsEventsThrough();
 };
 
 void TstSiteImport::catalogueLines_data()
@@ -241,28 +307,117 @@ void TstSiteImport::hostileArchiveWritesOnlyTheCatalogue()
 
 void TstSiteImport::unreadableArchiveReported_data()
 {
-    QTest::addColumn<QByteArray>("archive"); // empty: one whose catalogue expands past the limit
-    QTest::newRow("not a zip") << QByteArray("PK\x03\x04 this is no archive");
-    QTest::newRow("expands past the limit") << QByteArray();
+    QTest::addColumn<QByteArray>("archive"); // empty: made by the test
+    QTest::addColumn<int>("kind");
+    QTest::newRow("not a zip") << QByteArray("PK\x03\x04 this is no archive") << 0;
+    QTest::newRow("expands past the limit, claiming 1000 bytes") << QByteArray() << 1;
+    QTest::newRow("one 100 MiB entry listed a hundred times") << QByteArray() << 2;
 }
 
 void TstSiteImport::unreadableArchiveReported()
 {
     QFETCH(QByteArray, archive);
+    QFETCH(int, kind);
     TDataFixture f;
     TDM1 dm;
-    const QString path = AppDir() + QStringLiteral("sites.zip");
-    if (archive.isEmpty())
-        makeZip(path, {{QStringLiteral("sites.csv"), {}, 256LL * 1024 * 1024 + 1}});
-    else
-        f.dir.write(QStringLiteral("sites.zip"), archive);
-    QMap<QString, QByteArray> before = folderFiles(f.dir.path());
-    before.remove(QStringLiteral("sites.zip"));
+    if (kind == 1)
+        archive = claimSize(zipBytes({{QStringLiteral("sites.csv"), {}, 256LL * 1024 * 1024 + 1}}), 1000);
+    else if (kind == 2)
+        archive = repeatDirectory(zipBytes({{QStringLiteral("sites.csv"), {}, 100LL * 1024 * 1024}}), 100);
+    f.dir.write(QStringLiteral("sites.zip"), archive);
+    const QMap<QString, QByteArray> before = folderFiles(f.dir.path());
+    QStringList progress;
 
-    QVERIFY_THROWS_EXCEPTION(EFileError, dm.UpdateSites());
+    QVERIFY_THROWS_EXCEPTION(EFileError, dm.UpdateSites([&](const QString &t) { progress << t; }));
+    const QString path = AppDir() + QStringLiteral("sites.zip");
     QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("Extract Error|Could not extract: ") + path});
     QCOMPARE(f.dialogs.calls[0].icon, TDialogs::Icon::None);
-    QCOMPARE(folderFiles(f.dir.path()), before);
+    QMap<QString, QByteArray> after = folderFiles(f.dir.path());
+    after.insert(QStringLiteral("sites.zip"), archive);
+    QCOMPARE(after, before);
+    // The repeated directory is refused before anything is unpacked.
+    if (kind == 2)
+        QCOMPARE(progress, QStringList());
+}
+
+void TstSiteImport::catalogueRowsBounded_data()
+{
+    QTest::addColumn<QByteArray>("catalogue");
+    QTest::addColumn<QString>("error"); // empty: imported
+    const QByteArray name255 = QByteArray(255, 'n');
+    QTest::newRow("line of 1 MiB, last") << "A\nB\n" + QByteArray(1024 * 1024, 'x')
+                                         << "Line 3 of the site catalogue is longer than 65536 bytes.";
+    QTest::newRow("line of 1 MiB after CR LF") << "A\r\n\r\n" + QByteArray(1024 * 1024, 'x') + "\r\nD\r\n"
+                                               << "Line 3 of the site catalogue is longer than 65536 bytes.";
+    QTest::newRow("line of 64 KiB") << "A\nB," + QByteArray(65534, 'x') + "\n" << "";
+    QTest::newRow("site name of 256 characters")
+        << "A\n" + name255 + "n,h\n" << "Line 2 of the site catalogue has a site name longer than 255 characters.";
+    QTest::newRow("site name of 255 characters") << "A\n" + name255 + ",h\n" << "";
+    QTest::newRow("255 characters beyond the BMP") << "A\n" + QByteArray("\xF0\x9F\x98\x80").repeated(255) + "\n"
+                                                   << "";
+}
+
+void TstSiteImport::catalogueRowsBounded()
+{
+    QFETCH(QByteArray, catalogue);
+    QFETCH(QString, error);
+    TDataFixture f;
+    TDM1 dm;
+    dm.UpdateSites();
+    sqlExec(sitesFile(f), QStringLiteral("INSERT INTO Sites (SiteName, HomeUrl) VALUES ('A', 'kept')"));
+    const QStringList before = siteRows(f);
+    makeZip(AppDir() + QStringLiteral("sites.zip"), {{QStringLiteral("sites.csv"), catalogue}});
+    if (error.isEmpty()) {
+        QVERIFY(dm.UpdateSites());
+        QCOMPARE(siteRows(f).size(), 2);
+        QCOMPARE(f.dialogs.calls.size(), 0);
+        return;
+    }
+    QVERIFY(!dm.UpdateSites());
+    QCOMPARE(f.dialogs.texts(), QStringList{ApplicationTitle() + u'|' + error});
+    QCOMPARE(siteRows(f), before);
+    QVERIFY(!QFile::exists(AppDir() + QStringLiteral("sites.csv")));
+}
+
+void TstSiteImport::longImportLetsEventsThrough()
+{
+    TDataFixture f;
+    TDM1 dm;
+    QByteArray csv;
+    for (int i = 0; i < 5000; ++i)
+        csv += "Site " + QByteArray::number(i) + ",http://h\n";
+    makeZip(AppDir() + QStringLiteral("sites.zip"), {{QStringLiteral("sites.csv"), csv}});
+
+    // A timer stands for the window's repainting; it also tries to start
+    // another import, which must not begin inside this one.
+    int ticks = 0;
+    int secondImports = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (ticks++ == 0)
+            makeZip(AppDir() + QStringLiteral("sites.zip"), {{QStringLiteral("sites.csv"), "Second\n"}});
+        secondImports += dm.UpdateSites() ? 1 : 0;
+    });
+    timer.start(0);
+    QStringList progress;
+    QVERIFY(dm.UpdateSites([&](const QString &t) { progress << t; }));
+    timer.stop();
+
+    QVERIFY(ticks > 0);
+    QCOMPARE(secondImports, 0);
+    QVERIFY(!progress.isEmpty());
+    int last = 0;
+    for (const QString &t : std::as_const(progress)) {
+        QVERIFY2(t.startsWith(u"Importing site data: "_qs) && t.endsWith(u'%'), qPrintable(t));
+        const int percent = t.section(u' ', -1).chopped(1).toInt();
+        QVERIFY(percent >= last && percent <= 100);
+        last = percent;
+    }
+    QCOMPARE(progress.constLast(), u"Importing site data: 100%"_qs);
+    QCOMPARE(dm.SiteNames().size(), 5000);
+    QVERIFY(!dm.SiteNames().contains(u"Second"_qs));
+    QVERIFY(QFile::exists(AppDir() + QStringLiteral("sites.zip"))); // untouched
+    QCOMPARE(f.dialogs.calls.size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstSiteImport)

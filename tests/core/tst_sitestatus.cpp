@@ -45,6 +45,9 @@ private slots:
     void navLinkFallBacks();
     void statusRowCreatedOnceAndWrittenOnSiteChange();
     void switchingProgramSwitchesStatus();
+    void flagsOfAnyRowLeaveTheCurrentSiteAlone();
+    void fileIdCutBetweenCharacters_data();
+    void fileIdCutBetweenCharacters();
     void siteEditsWrittenOnRefresh();
 };
 
@@ -169,9 +172,6 @@ void TstSiteStatus::statusRowCreatedOnceAndWrittenOnSiteChange()
     dm.SetProgSiteFileID(QStringLiteral("0123456789-cut"));
     QCOMPARE(dm.ProgSite().Published, std::optional<bool>(true));
     QCOMPARE(dm.ProgSite().FileID, std::optional<QString>(u"0123456789"_qs));
-    // The cut never splits a character.
-    dm.SetProgSiteFileID(QString(9, u'x') + QStringLiteral("\U0001F600"));
-    QCOMPARE(dm.ProgSite().FileID, std::optional<QString>(QString(9, u'x')));
     dm.SetProgSiteFileID(QStringLiteral("0123456789-cut"));
     QVERIFY(!dm.GetProgSiteFlag(QStringLiteral("Published"))); // not written yet
     QCOMPARE(statusRows(f), QString());
@@ -187,7 +187,9 @@ void TstSiteStatus::statusRowCreatedOnceAndWrittenOnSiteChange()
     QVERIFY_THROWS_EXCEPTION(EListError, dm.GetProgSiteFlag(QStringLiteral("Published"), 2));
 
     dm.SetCurrentSite(0);
-    QVERIFY(dm.GetProgSiteFlag(QStringLiteral("published")));
+    QVERIFY(dm.GetProgSiteFlag(QStringLiteral("Published")));
+    QVERIFY(!dm.GetProgSiteFlag(QStringLiteral("published"))); // letter case counts
+    QVERIFY(!dm.GetProgSiteFlag(QStringLiteral("PUBLISHED")));
     QVERIFY(!dm.GetProgSiteFlag(QStringLiteral("Submitted")));
     QVERIFY(!dm.GetProgSiteFlag(QStringLiteral("FileID")));
     dm.SetProgSiteFlag(QStringLiteral("Submitted"), true);
@@ -227,6 +229,58 @@ void TstSiteStatus::switchingProgramSwitchesStatus()
     dm.LoadProgram(QStringLiteral("First"));
     QCOMPARE(dm.ProgSite().Submitted, std::optional<bool>(true));
     QCOMPARE(statusRows(f), QStringLiteral("First/A:1-0F1 Second/A:--1-"));
+}
+
+void TstSiteStatus::flagsOfAnyRowLeaveTheCurrentSiteAlone()
+{
+    TDataFixture f;
+    addSites(f, {u"'A', '', '', '', '', 0"_qs, u"'B', '', '', '', '', 0"_qs, u"'C', '', '', '', '', 0"_qs});
+    sqlExec(f.dir.file(QStringLiteral("ProgSite.DAT")),
+            QStringLiteral("INSERT INTO ProgSite VALUES ('Tool', 'B', 1, 0, NULL, NULL), "
+                           "('Tool', 'C', NULL, 1, NULL, NULL), ('Other', 'A', 1, 1, 1, NULL)"));
+    sqlExec(f.dir.file(QStringLiteral("Programs.DAT")), QStringLiteral("INSERT INTO Programs (ProgramName) VALUES ('Tool')"));
+    f.config.ProgramName = QStringLiteral("Tool");
+    TDM1 dm;
+    QSignalSpy moved(&dm, &TDM1::currentSiteChanged);
+    dm.SetProgSiteFlag(QStringLiteral("Submitted"), true); // pending on A
+
+    // As the grid paints its rows.
+    QStringList painted;
+    for (const QString &site : dm.SiteNames())
+        painted << site + u':' + QString::number(dm.GetProgSiteFlag(u"Submitted"_qs, site))
+                       + QString::number(dm.GetProgSiteFlag(u"Published"_qs, site));
+    QCOMPARE(painted, (QStringList{u"A:00"_qs, u"B:10"_qs, u"C:01"_qs}));
+    QVERIFY(!dm.GetProgSiteFlag(u"published"_qs, u"C"_qs));
+    QVERIFY(!dm.GetProgSiteFlag(u"Submitted"_qs, u"No such site"_qs));
+
+    QCOMPARE(dm.CurrentSite(), 0);
+    QCOMPARE(moved.size(), 0);
+    QCOMPARE(dm.ProgSite().Submitted, std::optional<bool>(true));
+    QCOMPARE(statusRows(f), QStringLiteral("Other/A:111- Tool/B:10-- Tool/C:-1--"));
+}
+
+void TstSiteStatus::fileIdCutBetweenCharacters_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    QTest::newRow("ten fit") << "0123456789" << "0123456789";
+    QTest::newRow("eleventh dropped") << "ABCDEFGHIJK" << "ABCDEFGHIJ";
+    // Ten UTF-16 units, as the File ID box counts them; a character of two
+    // units that would not fit whole is left out.
+    QTest::newRow("tenth beyond the BMP left out whole") << u"012345678"_qs + smile + u"x"_qs << u"012345678"_qs;
+    QTest::newRow("five beyond the BMP") << smile.repeated(11) << smile.repeated(5);
+}
+
+void TstSiteStatus::fileIdCutBetweenCharacters()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    TDataFixture f;
+    addSites(f, {u"'A', '', '', '', '', 0"_qs});
+    TDM1 dm;
+    dm.SetProgSiteFileID(typed);
+    QCOMPARE(dm.ProgSite().FileID, std::optional<QString>(kept));
 }
 
 void TstSiteStatus::siteEditsWrittenOnRefresh()

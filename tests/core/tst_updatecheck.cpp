@@ -33,6 +33,15 @@ QString received(qsizetype bytes)
     return QStringLiteral("Received %1 bytes").arg(bytes);
 }
 
+// Progress while the check runs.
+const QString Loading = QStringLiteral("Checking for site updates: Loading");
+QString receiving(qsizetype bytes)
+{
+    return QStringLiteral("Checking for site updates: ") + received(bytes);
+}
+
+const QString CouldNotCheck = Title + u"Could not check for site updates: "_qs;
+
 // The window's side of a check: an update server on 127.0.0.1 named in the
 // settings file, a record of what the check shows, and a catalogue import
 // that notes what it found.
@@ -52,9 +61,10 @@ struct Fixture
                 statuses << t;
         },
         [this](bool busy) { events << (busy ? u"busy"_qs : u"normal"_qs); },
-        [this](bool enabled) { events << (enabled ? u"menu on"_qs : u"menu off"_qs); },
-        [this] {
+        [this](bool running) { events << (running ? u"running"_qs : u"idle"_qs); },
+        [this](const std::function<void(const QString &)> &progress) {
             importedZips << dir.read(QStringLiteral("sites.zip"));
+            progress(u"import"_qs);
             return importResult;
         },
     }};
@@ -73,6 +83,7 @@ struct Fixture
     Fixture &operator=(const Fixture &) = delete;
 
     QStringList messages() const { return dialogs.texts(); }
+    QStringList files() const { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
 };
 
 // Runs scripts/publish-catalogue; its exit code, or -1 when it did not run.
@@ -112,6 +123,8 @@ QMap<QString, QByteArray> unzip(const QString &path)
 
 } // namespace
 
+Q_DECLARE_METATYPE(THttpTestServer::Reply)
+
 class TstUpdateCheck : public QObject
 {
     Q_OBJECT
@@ -122,12 +135,13 @@ private slots:
     void upToDate();
     void newerProgramAndCatalogue_data();
     void newerProgramAndCatalogue();
-    void versionFileFails_data();
-    void versionFileFails();
+    void hostileServer_data();
+    void hostileServer();
+    void cancelLeavesNothing_data();
+    void cancelLeavesNothing();
     void versionNumbers_data();
     void versionNumbers();
     void textsAreTranslated();
-    void partialCatalogueGoesToTheImport();
     void fileThatCannotBeCreated();
     void timeoutWhileTheWindowStaysUsable();
     void serverUrl_data();
@@ -161,8 +175,8 @@ void TstUpdateCheck::upToDate()
     f.check.Check();
 
     QCOMPARE(f.messages(), QStringList{Title + u"Your site data is up to date."_qs});
-    QCOMPARE(f.statuses, (QStringList{u"Loading"_qs, received(versions.size())}));
-    QCOMPARE(f.events, (QStringList{u"menu off"_qs, u"busy"_qs, u"normal"_qs, u"menu on"_qs}));
+    QCOMPARE(f.statuses, (QStringList{Loading, receiving(versions.size()), received(versions.size())}));
+    QCOMPARE(f.events, (QStringList{u"running"_qs, u"busy"_qs, u"normal"_qs, u"idle"_qs}));
     QCOMPARE(f.server.paths, QList<QByteArray>{VersionPath});
     QVERIFY(f.importedZips.isEmpty());
     QCOMPARE(f.dir.read(QStringLiteral("kpver.ini")), versions);
@@ -193,10 +207,9 @@ void TstUpdateCheck::newerProgramAndCatalogue()
     QCOMPARE(f.messages(), expected);
     QCOMPARE(f.server.paths, (QList<QByteArray>{VersionPath, CataloguePath}));
     QCOMPARE(f.importedZips, QList<QByteArray>{zip});
-    QCOMPARE(f.statuses,
-             (QStringList{u"Loading"_qs, received(versions.size()), u"Loading"_qs, received(zip.size())}));
-    QCOMPARE(f.events, (QStringList{u"menu off"_qs, u"busy"_qs, u"normal"_qs, u"busy"_qs, u"normal"_qs,
-                                    u"menu on"_qs}));
+    QCOMPARE(f.statuses, (QStringList{Loading, receiving(versions.size()), received(versions.size()), Loading,
+                                      receiving(zip.size()), received(zip.size()), u"import"_qs}));
+    QCOMPARE(f.events, (QStringList{u"running"_qs, u"busy"_qs, u"normal"_qs, u"busy"_qs, u"normal"_qs, u"idle"_qs}));
     QCOMPARE(f.config.SiteVer, committed ? 2.5 : 1.0);
 
     // The check itself writes no settings; the next save does, and keeps the
@@ -209,34 +222,109 @@ void TstUpdateCheck::newerProgramAndCatalogue()
     QVERIFY(file.contains("UpdateUrl=" + f.server.url().toLatin1() + "\r\n"));
 }
 
-void TstUpdateCheck::versionFileFails_data()
+void TstUpdateCheck::hostileServer_data()
 {
-    QTest::addColumn<bool>("refused");
-    QTest::addColumn<QString>("status");
-    QTest::newRow("404 with the server's reason") << false << "Failed : 404 File Gone Fishing";
-    QTest::newRow("connection refused") << true << "Failed : 404 Cannot connect to 127.0.0.1:";
+    using Reply = THttpTestServer::Reply;
+    QTest::addColumn<Reply>("version");
+    QTest::addColumn<Reply>("catalogue");
+    QTest::addColumn<QString>("reason");
+    const Reply newer{THttpTestServer::ok(versionFile("1", "2"))};
+    const Reply none{"HTTP/1.0 404 Not Found\r\n\r\n"};
+    const qint64 tooLargeVersion = TUpdateCheck::MaxVersionFileSize + 1;
+    const qint64 tooLargeCatalogue = TUpdateCheck::MaxCatalogueSize + 1;
+    QTest::newRow("refused") << Reply{} << none << "Cannot connect to 127.0.0.1:";
+    QTest::newRow("404") << Reply{"HTTP/1.0 404 File Gone Fishing\r\n\r\n<html>gone</html>"} << none
+                         << "404 File Gone Fishing";
+    QTest::newRow("301 not followed")
+        << Reply{"HTTP/1.0 301 Moved Permanently\r\nLocation: http://elsewhere.example/kpver.ini\r\n\r\n"
+                 + versionFile("1", "2")}
+        << none << "301 Moved Permanently";
+    QTest::newRow("cut short") << Reply{"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n[Versions]\r\nSiteVer=2\r\n"}
+                               << none << "closed the connection after 23 of 100 bytes";
+    QTest::newRow("trickling") << Reply{THttpTestServer::ok(versionFile("1", "2")), true, 0, 20} << none
+                               << "took longer than 0.3 s.";
+    QTest::newRow("no [Versions]") << Reply{THttpTestServer::ok("<html>Welcome</html>")} << none
+                                   << "The version file has no [Versions] section.";
+    QTest::newRow("version file too large, announced")
+        << Reply{THttpTestServer::okHeader(tooLargeVersion), false, tooLargeVersion} << none
+        << "is larger than 65536 bytes.";
+    QTest::newRow("version file too large, unannounced")
+        << Reply{THttpTestServer::okHeader(-1) + versionFile("1", "2"), true, tooLargeVersion} << none
+        << "is larger than 65536 bytes.";
+    QTest::newRow("catalogue 404") << newer << none << "404 Not Found";
+    QTest::newRow("catalogue cut short") << newer << Reply{"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nPK\x03\x04"}
+                                         << "closed the connection after 4 of 100 bytes";
+    QTest::newRow("catalogue too large, announced")
+        << newer << Reply{THttpTestServer::okHeader(tooLargeCatalogue), false, tooLargeCatalogue}
+        << "is larger than 67108864 bytes.";
+    QTest::newRow("catalogue too large, unannounced")
+        << newer << Reply{THttpTestServer::okHeader(-1) + "PK\x03\x04", true, tooLargeCatalogue}
+        << "is larger than 67108864 bytes.";
 }
 
-void TstUpdateCheck::versionFileFails()
+void TstUpdateCheck::hostileServer()
 {
-    QFETCH(bool, refused);
-    QFETCH(QString, status);
+    QFETCH(THttpTestServer::Reply, version);
+    QFETCH(THttpTestServer::Reply, catalogue);
+    QFETCH(QString, reason);
     Fixture f;
-    f.server.setReply(VersionPath, {"HTTP/1.0 404 File Gone Fishing\r\n\r\n<html>gone</html>", true});
-    if (refused)
+    if (version.bytes.isEmpty())
         f.config.UpdateUrl = QStringLiteral("http://127.0.0.1:%1").arg(THttpTestServer::closedPort());
-    // The last check's copy is emptied, not read again.
-    f.dir.write(QStringLiteral("kpver.ini"), versionFile("9", "9"));
+    f.server.setReply(VersionPath, version);
+    f.server.setReply(CataloguePath, catalogue);
+    if (version.trickleMs > 0)
+        f.check.HttpCli1().setTotalTimeout(300);
+    const QStringList files = f.files();
     f.check.Check();
 
-    QCOMPARE(f.statuses.size(), 2);
-    QCOMPARE(f.statuses.at(0), u"Loading"_qs);
-    QVERIFY2(f.statuses.at(1).startsWith(status), qPrintable(f.statuses.at(1)));
-    QCOMPARE(f.messages(), QStringList{Title + u"Your site data is up to date."_qs});
-    QCOMPARE(f.dir.read(QStringLiteral("kpver.ini")), QByteArray());
-    QVERIFY(QFile::exists(f.dir.file(QStringLiteral("kpver.ini"))));
+    // Said so, and why; nothing imported, stored or left behind.
+    QCOMPARE(f.messages().size(), 1);
+    QVERIFY2(f.messages().at(0).startsWith(CouldNotCheck) && f.messages().at(0).contains(reason),
+             qPrintable(f.messages().at(0)));
     QVERIFY(f.importedZips.isEmpty());
-    QCOMPARE(f.events.constLast(), u"menu on"_qs);
+    QCOMPARE(f.config.SiteVer, 1.0);
+    QStringList expected = files;
+    if (f.server.paths.contains(CataloguePath))
+        expected << u"kpver.ini"_qs; // the complete version file stays until the next check
+    QCOMPARE(f.files(), expected);
+    QCOMPARE(f.events.constLast(), u"idle"_qs);
+    QVERIFY(!f.check.running());
+}
+
+void TstUpdateCheck::cancelLeavesNothing_data()
+{
+    QTest::addColumn<QByteArray>("path"); // where the server goes silent
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("while the version file loads") << VersionPath << QStringList{u"kelsprint.ini"_qs};
+    QTest::newRow("while the catalogue loads") << CataloguePath
+                                               << QStringList{u"kelsprint.ini"_qs, u"kpver.ini"_qs};
+}
+
+void TstUpdateCheck::cancelLeavesNothing()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QStringList, files);
+    Fixture f;
+    f.server.setFile(VersionPath, versionFile("1", "2"));
+    f.server.setReply(path, {THttpTestServer::okHeader(1000) + "PK\x03\x04part", false});
+    // The menu item is chosen again once part of the silent file has come.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (f.server.paths.endsWith(path) && f.statuses.endsWith(receiving(8))) {
+            watch.stop();
+            f.check.Cancel();
+        }
+    });
+    watch.start(0);
+    f.check.Check();
+
+    QVERIFY(!watch.isActive());
+    QCOMPARE(f.statuses.constLast(), u"Site update check cancelled"_qs);
+    QVERIFY(f.messages().isEmpty());
+    QVERIFY(f.importedZips.isEmpty());
+    QCOMPARE(f.config.SiteVer, 1.0);
+    QCOMPARE(f.files(), files);
+    QCOMPARE(f.events.constLast(), u"idle"_qs);
 }
 
 void TstUpdateCheck::versionNumbers_data()
@@ -287,30 +375,23 @@ void TstUpdateCheck::textsAreTranslated()
     f.check.Check();
     QCOMPARE(f.messages(), (QStringList{Title + u"<Kelsprint version> 2 <is now available.>"_qs,
                                         Title + u"<Site data updated>"_qs}));
-    QCOMPARE(f.statuses.mid(2), (QStringList{u"<Loading>"_qs, u"<Received> 3 <bytes>"_qs}));
+    QCOMPARE(f.statuses.mid(3, 3), (QStringList{u"<Checking for site updates>: <Loading>"_qs,
+                                                u"<Checking for site updates>: <Received> 3 <bytes>"_qs,
+                                                u"<Received> 3 <bytes>"_qs}));
 
     f.server.setReply(VersionPath, {"HTTP/1.0 404 Not Found\r\n\r\n", true});
     f.dialogs.calls.clear();
     f.statuses.clear();
     f.check.Check();
-    QCOMPARE(f.messages(), QStringList{Title + u"<Your site data is up to date.>"_qs});
-    QCOMPARE(f.statuses, (QStringList{u"<Loading>"_qs, u"<Failed> : 404 Not Found"_qs}));
-}
+    QCOMPARE(f.messages(), QStringList{Title + u"<Could not check for site updates>: 404 Not Found"_qs});
+    QCOMPARE(f.statuses, (QStringList{u"<Checking for site updates>: <Loading>"_qs, u"<Failed> : 404 Not Found"_qs}));
 
-void TstUpdateCheck::partialCatalogueGoesToTheImport()
-{
-    // The import finds the broken archive and reports it itself.
-    Fixture f;
-    f.server.setFile(VersionPath, versionFile("1", "2"));
-    f.server.setReply(CataloguePath, {"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nPK\x03\x04", true});
-    f.importResult = false;
+    f.server.setReply(VersionPath, {THttpTestServer::okHeader(-1), true, TUpdateCheck::MaxVersionFileSize + 1});
+    f.dialogs.calls.clear();
     f.check.Check();
-
-    QCOMPARE(f.importedZips, QList<QByteArray>{"PK\x03\x04"});
-    QVERIFY2(f.statuses.constLast().startsWith(u"Failed : 404 "_qs), qPrintable(f.statuses.constLast()));
-    QVERIFY(f.statuses.constLast().endsWith(u"after 4 of 100 bytes"_qs));
-    QVERIFY(f.messages().isEmpty());
-    QCOMPARE(f.config.SiteVer, 1.0);
+    QVERIFY2(f.messages().at(0).startsWith(Title + u"<Could not check for site updates>: <The download from"_qs)
+                 && f.messages().at(0).endsWith(u" is larger than 65536 bytes.>"_qs),
+             qPrintable(f.messages().at(0)));
 }
 
 void TstUpdateCheck::fileThatCannotBeCreated()
@@ -321,7 +402,7 @@ void TstUpdateCheck::fileThatCannotBeCreated()
     QVERIFY_THROWS_EXCEPTION(EFileError, f.check.Check());
     QVERIFY(f.server.requests.isEmpty());
     QVERIFY(f.messages().isEmpty());
-    QCOMPARE(f.events, (QStringList{u"menu off"_qs, u"menu on"_qs}));
+    QCOMPARE(f.events, (QStringList{u"running"_qs, u"idle"_qs}));
     QVERIFY(!f.check.running());
 }
 
@@ -347,10 +428,10 @@ void TstUpdateCheck::timeoutWhileTheWindowStaysUsable()
     QVERIFY(secondDownloadRefused);
     QVERIFY(!QFile::exists(f.dir.file(QStringLiteral("other"))));
     QCOMPARE(f.server.paths, QList<QByteArray>{VersionPath});
-    QCOMPARE(f.statuses.constLast(),
-             u"Failed : 404 The server 127.0.0.1:%1 sent nothing for 0.3 s"_qs.arg(f.server.url().section(u':', 2)));
-    QCOMPARE(f.messages(), QStringList{Title + u"Your site data is up to date."_qs});
-    QCOMPARE(f.events, (QStringList{u"menu off"_qs, u"busy"_qs, u"normal"_qs, u"menu on"_qs}));
+    const QString silence = u"The server 127.0.0.1:%1 sent nothing for 0.3 s"_qs.arg(f.server.url().section(u':', 2));
+    QCOMPARE(f.statuses.constLast(), u"Failed : 404 "_qs + silence);
+    QCOMPARE(f.messages(), QStringList{CouldNotCheck + silence});
+    QCOMPARE(f.events, (QStringList{u"running"_qs, u"busy"_qs, u"normal"_qs, u"idle"_qs}));
 }
 
 void TstUpdateCheck::serverUrl_data()

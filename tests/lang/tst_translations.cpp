@@ -67,6 +67,11 @@ const QStringList kMessageKeys = {
     u"%1 cannot be opened: %2"_qs,
     u"Table Error"_qs,
     u"The folder %1 is in use by another Quorvane Submit. Bring that one to the front? This one quits either way."_qs,
+    u"Could not check for site updates"_qs, u"Checking for site updates"_qs, u"Cancel site update check"_qs,
+    u"Site update check cancelled"_qs, u"Importing site data"_qs, u"The download from %1 is larger than %2 bytes."_qs,
+    u"The download from %1 took longer than %2 s."_qs, u"The version file has no [Versions] section."_qs,
+    u"Line %1 of the site catalogue is longer than %2 bytes."_qs,
+    u"Line %1 of the site catalogue has a site name longer than %2 characters."_qs,
 };
 
 // The keys of each section as written in the file, in order.

@@ -8,7 +8,8 @@
 
 // An HTTP server on 127.0.0.1 for tests. It records every byte that each
 // connection sends and, once a request's header is complete, answers with
-// the bytes scripted for its path (a bare 404 for any other path).
+// the bytes scripted for its path (a bare 404 for any other path): all at
+// once, trickling, or followed by a body too large to keep in memory.
 class THttpTestServer
 {
 public:
@@ -16,6 +17,8 @@ public:
     {
         QByteArray bytes;  // written as they are
         bool close = true; // false: stay connected and silent afterwards
+        qint64 filler = 0; // this many more bytes ('x') after `bytes`, made as the socket drains
+        int trickleMs = 0; // > 0: one byte at a time, one every trickleMs
     };
 
     THttpTestServer();
@@ -34,11 +37,15 @@ public:
 
     // A full 200 answer with Content-Length.
     static QByteArray ok(const QByteArray &body);
+    // A 200 header announcing `length` bytes (none when negative).
+    static QByteArray okHeader(qint64 length);
     // A port on 127.0.0.1 on which nothing listens.
     static quint16 closedPort();
 
 private:
     void serve(QTcpSocket *socket, qsizetype index);
+    static void trickle(QTcpSocket *socket, const Reply &reply, qsizetype sent);
+    static void fill(QTcpSocket *socket, const Reply &reply);
 
     QTcpServer m_server;
     QHash<QByteArray, Reply> m_replies;

@@ -83,6 +83,7 @@ private slots:
     void destroyedWhileAPageLoads();
     void closingDuringACheckEndsIt_data();
     void closingDuringACheckEndsIt();
+    void menuItemCancelsARunningCheck();
 
 private:
     // Types an address into the box, presses Enter and waits for the page.
@@ -460,7 +461,7 @@ void TstForm1::checkForSiteUpdatesImportsTheCatalogue()
     QCOMPARE(AppConfig->SiteVer, 3.0);
     QCOMPARE(sqlColumn(u"Sites.DAT"_qs, u"SELECT SiteName FROM Sites ORDER BY SiteName"_qs),
              (QStringList{u"Alpha Downloads"_qs, u"Beta, Inc"_qs}));
-    QVERIFY(m_form->StatusText().startsWith(u"Received "_qs));
+    QCOMPARE(m_form->StatusText(), u"Importing site data: 100%"_qs);
     QVERIFY(m_form->findChild<QAction *>(u"Checkforupdates1"_qs)->isEnabled());
     QVERIFY(!QFile::exists(m_dir->file(u"sites.zip"_qs)));
 }
@@ -514,6 +515,36 @@ void TstForm1::closingDuringACheckEndsIt()
     QCOMPARE(m_dialogs->texts(), shown);
     QCOMPARE(AppConfig->SiteVer, 1.0);
     QVERIFY(!m_form->UpdateCheck().running());
+    // The download that was ended leaves no file.
+    QVERIFY(!QFile::exists(m_dir->file(QString::fromLatin1(silent.mid(silent.lastIndexOf('/') + 1)))));
+}
+
+void TstForm1::menuItemCancelsARunningCheck()
+{
+    m_server->setReply("/download/kpver.ini", {"", false}); // accepts and never answers
+    AppConfig->UpdateUrl = m_server->url();
+    auto *item = m_form->findChild<QAction *>(u"Checkforupdates1"_qs);
+    const QString caption = item->text();
+
+    // Once the server has the request, the item offers to cancel, and is chosen.
+    QString offered;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (!m_server->paths.isEmpty()) {
+            watch.stop();
+            offered = item->text();
+            item->trigger();
+        }
+    });
+    watch.start(0);
+    item->trigger();
+
+    QCOMPARE(offered, u"Cancel site update check"_qs);
+    QVERIFY(!m_form->UpdateCheck().running());
+    QCOMPARE(item->text(), caption);
+    QCOMPARE(m_form->StatusText(), u"Site update check cancelled"_qs);
+    QVERIFY(m_dialogs->texts().isEmpty());
+    QVERIFY(!QFile::exists(m_dir->file(u"kpver.ini"_qs)));
 }
 
 int main(int argc, char *argv[])
