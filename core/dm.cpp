@@ -144,6 +144,7 @@ void TDM1::DataModuleCreate()
     DBUpdates();
     for (const TTableDef *table : AllTables())
         OpenTable(*table);
+    mergeStarterSites();
     clearMakerAccounts();
     loadSiteNames();
     LoadProgram(config().ProgramName);

@@ -147,6 +147,13 @@ private:
     void attach(const TTableDef &table);
     void detach(const TTableDef &table);
     void clearMakerAccounts();
+    // Fills a site table without any row from StarterCatalogue(), merged as
+    // a catalogue update merges (SiteVer stays); a missing or damaged file
+    // leaves it empty, without a message.
+    void mergeStarterSites();
+    // Merges catalogue lines into Sites in one transaction; throws, with
+    // everything rolled back, when a row cannot be written.
+    void mergeCatalogue(const QString &text);
     QString filePath(const TTableDef &table) const;
 
     void loadSiteNames();
@@ -184,6 +191,9 @@ private:
     };
     TStoredFlags m_storedFlags;
 };
+
+// The starter site catalogue shipped with the program, in ShareDir().
+QString StarterCatalogue();
 
 // The one data module; set from the moment it is allocated.
 extern TDM1 *DM1;

@@ -6,6 +6,7 @@
 #include "fields.h"
 #include "showerror.h"
 #include "sqlite.h"
+#include "tables.h"
 #include "textfile.h"
 #include "translatemsg.h"
 
@@ -109,6 +110,11 @@ bool catalogueFlag(QStringView text)
 
 } // namespace
 
+QString StarterCatalogue()
+{
+    return ShareDir() + QStringLiteral("catalogue/sites.csv");
+}
+
 bool TDM1::UpdateSites()
 {
     const QString archive = AppDir() + ArchiveName;
@@ -129,40 +135,7 @@ bool TDM1::UpdateSites()
 
     Post();
     try {
-        TSqlTransaction tx(*m_db);
-        TSqlStatement upsert(*m_db, QStringLiteral(
-            "INSERT INTO \"Sites\" (\"SiteName\", \"HomeUrl\", \"SubmitUrl\", \"Notes\", \"QuorvaneFriendly\", "
-            "\"Pad\", \"AntiFreeSpeech\", \"CountryCode\", \"Rating\", \"Dead\") "
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) ON CONFLICT (\"SiteName\") DO UPDATE SET "
-            "\"HomeUrl\" = excluded.\"HomeUrl\", \"SubmitUrl\" = excluded.\"SubmitUrl\", "
-            "\"Notes\" = excluded.\"Notes\", \"QuorvaneFriendly\" = excluded.\"QuorvaneFriendly\", "
-            "\"Pad\" = excluded.\"Pad\", \"AntiFreeSpeech\" = excluded.\"AntiFreeSpeech\", "
-            "\"CountryCode\" = excluded.\"CountryCode\", \"Rating\" = excluded.\"Rating\", "
-            "\"Dead\" = excluded.\"Dead\""));
-        std::array<QStringView, CatalogueColumns> columns;
-        std::array<QString, CatalogueColumns> doubled;
-        forEachLine(text, [&](QStringView line) {
-            SplitFields(line, u',', columns, doubled);
-            upsert.reset();
-            for (int c = 0; c < 4; ++c)
-                upsert.bind(c + 1, columns[c]);
-            for (int c = 4; c < 7; ++c)
-                upsert.bind(c + 1, catalogueFlag(columns[c]));
-            upsert.bind(8, columns[7]);
-            const QStringView rating = columns[8];
-            if (rating.isEmpty()) {
-                upsert.bindNull(9);
-            } else {
-                bool ok = false;
-                const int value = rating.toInt(&ok, 10);
-                if (!ok)
-                    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(rating));
-                upsert.bind(9, value);
-            }
-            upsert.bind(10, catalogueFlag(columns[9]));
-            upsert.run();
-        });
-        tx.commit();
+        mergeCatalogue(text);
     } catch (const std::exception &e) {
         // Rolled back already: no row of this catalogue stays changed.
         ShowMessage(exceptionText(e));
@@ -170,4 +143,64 @@ bool TDM1::UpdateSites()
     }
     loadSiteNames();
     return true;
+}
+
+void TDM1::mergeStarterSites()
+{
+    if (!isOpen(SitesTable()))
+        return;
+    // Any row at all, a dead one too, makes the table the user's list: it is
+    // never filled from the starter file again.
+    if (TSqlStatement(*m_db, QStringLiteral("SELECT 1 FROM \"Sites\" LIMIT 1")).step())
+        return;
+    const QString path = StarterCatalogue();
+    if (!QFile::exists(path))
+        return;
+    // A damaged file leaves the list empty without a word: the user did not
+    // ask for it, and the next catalogue update fills the list anyway.
+    try {
+        const QString text = readTextFile(path);
+        // Zero bytes are what a crash or a broken disk leaves in a file.
+        if (!text.contains(QChar(0)))
+            mergeCatalogue(text);
+    } catch (const std::exception &) {
+    }
+}
+
+void TDM1::mergeCatalogue(const QString &text)
+{
+    TSqlTransaction tx(*m_db);
+    TSqlStatement upsert(*m_db, QStringLiteral(
+        "INSERT INTO \"Sites\" (\"SiteName\", \"HomeUrl\", \"SubmitUrl\", \"Notes\", \"QuorvaneFriendly\", "
+        "\"Pad\", \"AntiFreeSpeech\", \"CountryCode\", \"Rating\", \"Dead\") "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) ON CONFLICT (\"SiteName\") DO UPDATE SET "
+        "\"HomeUrl\" = excluded.\"HomeUrl\", \"SubmitUrl\" = excluded.\"SubmitUrl\", "
+        "\"Notes\" = excluded.\"Notes\", \"QuorvaneFriendly\" = excluded.\"QuorvaneFriendly\", "
+        "\"Pad\" = excluded.\"Pad\", \"AntiFreeSpeech\" = excluded.\"AntiFreeSpeech\", "
+        "\"CountryCode\" = excluded.\"CountryCode\", \"Rating\" = excluded.\"Rating\", "
+        "\"Dead\" = excluded.\"Dead\""));
+    std::array<QStringView, CatalogueColumns> columns;
+    std::array<QString, CatalogueColumns> doubled;
+    forEachLine(text, [&](QStringView line) {
+        SplitFields(line, u',', columns, doubled);
+        upsert.reset();
+        for (int c = 0; c < 4; ++c)
+            upsert.bind(c + 1, columns[c]);
+        for (int c = 4; c < 7; ++c)
+            upsert.bind(c + 1, catalogueFlag(columns[c]));
+        upsert.bind(8, columns[7]);
+        const QStringView rating = columns[8];
+        if (rating.isEmpty()) {
+            upsert.bindNull(9);
+        } else {
+            bool ok = false;
+            const int value = rating.toInt(&ok, 10);
+            if (!ok)
+                throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(rating));
+            upsert.bind(9, value);
+        }
+        upsert.bind(10, catalogueFlag(columns[9]));
+        upsert.run();
+    });
+    tx.commit();
 }
