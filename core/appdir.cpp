@@ -17,12 +17,6 @@ QString withSlash(const QString &dir)
     return d;
 }
 
-// The shipped files' folder seen from the program's folder in an installed
-// layout; the build names it from the install folders.
-#ifndef QS_SHARE_FROM_BIN
-#define QS_SHARE_FROM_BIN "../share/quorvane-submit"
-#endif
-
 const QString DataFolderName = QStringLiteral("quorvane-submit");
 
 } // namespace
@@ -51,7 +45,9 @@ TAppFolders appFolders(const QString &programDir, const QString &dataDirOption)
 {
     TAppFolders f;
     const QString program = withSlash(programDir);
-    // cleanPath folds the ".." away without looking at links.
+    // QS_SHARE_FROM_BIN, from the build's install folders, leads from bin/
+    // to the shipped files ("../share/quorvane-submit"); cleanPath folds the
+    // ".." away without looking at links.
     const QString share = QDir::cleanPath(program + QStringLiteral(QS_SHARE_FROM_BIN));
     const bool shareBeside = QFileInfo(share).isDir();
     f.installed = shareBeside || !QFileInfo(program).isWritable();

@@ -62,12 +62,13 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     addOptions(parser);
     parser.process(app); // an unknown option or a missing folder name ends the program here
-    const char *misuse = parser.isSet(DataDirName) && parser.value(DataDirName).isEmpty()
-                             ? "--data-dir needs the name of a folder."
-                         : !parser.positionalArguments().isEmpty() ? "The program takes no file names."
-                                                                   : nullptr;
+    const char *misuse = nullptr;
+    if (parser.isSet(DataDirName) && parser.value(DataDirName).isEmpty())
+        misuse = "--data-dir needs the name of a folder.";
+    else if (!parser.positionalArguments().isEmpty())
+        misuse = "The program takes no file names.";
     if (misuse) {
-        std::fprintf(stderr, "%s %s\n", misuse, "See --help.");
+        std::fprintf(stderr, "%s See --help.\n", misuse);
         return 1;
     }
 
