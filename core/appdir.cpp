@@ -1,10 +1,25 @@
 #include "appdir.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
+
 QString g_appDir;
+QString g_shareDir;
+
+QString withSlash(const QString &dir)
+{
+    QString d = QDir::fromNativeSeparators(QDir(dir).absolutePath());
+    if (!d.endsWith(u'/'))
+        d += u'/';
+    return d;
 }
+
+const QString DataFolderName = QStringLiteral("quorvane-submit");
+
+} // namespace
 
 QString AppDir()
 {
@@ -13,8 +28,37 @@ QString AppDir()
 
 void setAppDir(const QString &dir)
 {
-    QString d = QDir::fromNativeSeparators(QDir(dir).absolutePath());
-    if (!d.endsWith(u'/'))
-        d += u'/';
-    g_appDir = d;
+    g_appDir = withSlash(dir);
+}
+
+QString ShareDir()
+{
+    return g_shareDir.isEmpty() ? g_appDir : g_shareDir;
+}
+
+void setShareDir(const QString &dir)
+{
+    g_shareDir = dir.isEmpty() ? QString() : withSlash(dir);
+}
+
+TAppFolders appFolders(const QString &programDir, const QString &dataDirOption)
+{
+    TAppFolders f;
+    const QString program = withSlash(programDir);
+    // QS_SHARE_FROM_BIN, from the build's install folders, leads from bin/
+    // to the shipped files ("../share/quorvane-submit"); cleanPath folds the
+    // ".." away without looking at links.
+    const QString share = QDir::cleanPath(program + QStringLiteral(QS_SHARE_FROM_BIN));
+    const bool shareBeside = QFileInfo(share).isDir();
+    f.installed = shareBeside || !QFileInfo(program).isWritable();
+    f.share = shareBeside ? withSlash(share) : program;
+    if (!dataDirOption.isEmpty())
+        f.data = withSlash(dataDirOption);
+    else if (f.installed)
+        f.data = withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + DataFolderName);
+    else
+        f.data = program;
+    if (f.installed || !dataDirOption.isEmpty())
+        f.tables = f.data;
+    return f;
 }

@@ -165,6 +165,7 @@ void TDM1::DataModuleCreate()
     for (const TTableDef *table : AllTables())
         OpenTable(*table);
     if (isOpen(SitesTable())) {
+        mergeStarterSites();
         clearMakerAccounts();
         loadSiteNames();
     }

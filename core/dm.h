@@ -177,6 +177,10 @@ private:
     void attach(const TTableDef &table);
     void detach(const TTableDef &table);
     void clearMakerAccounts();
+    // Fills a site table without any row from StarterCatalogue(), merged as
+    // a catalogue update merges (SiteVer stays); a missing or damaged file
+    // leaves it empty, without a message.
+    void mergeStarterSites();
     QString filePath(const TTableDef &table) const;
 
     void loadSiteNames();
@@ -216,6 +220,9 @@ private:
     };
     TStoredFlags m_storedFlags;
 };
+
+// The starter site catalogue shipped with the program, in ShareDir().
+QString StarterCatalogue();
 
 // The one data module; set from the moment it is allocated.
 extern TDM1 *DM1;

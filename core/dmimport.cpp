@@ -6,6 +6,7 @@
 #include "fields.h"
 #include "showerror.h"
 #include "sqlite.h"
+#include "tables.h"
 #include "textfile.h"
 #include "translatemsg.h"
 
@@ -227,7 +228,69 @@ bool catalogueFlag(QStringView text)
     return text == QLatin1String("True");
 }
 
+// Merges a catalogue file into the site table in one transaction: a row
+// whose name is listed is updated, the others are added. Any bad line
+// throws, and the transaction rolls back.
+void mergeCatalogue(TSqlDatabase &db, QFile &catalogue, TImportSteps &steps, bool refuseZeroBytes)
+{
+    const qint64 catalogueSize = catalogue.size();
+    TSqlTransaction tx(db);
+    TSqlStatement upsert(db, QStringLiteral(
+        "INSERT INTO \"Sites\" (\"SiteName\", \"HomeUrl\", \"SubmitUrl\", \"Notes\", \"QuorvaneFriendly\", "
+        "\"Pad\", \"AntiFreeSpeech\", \"CountryCode\", \"Rating\", \"Dead\") "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) ON CONFLICT (\"SiteName\") DO UPDATE SET "
+        "\"HomeUrl\" = excluded.\"HomeUrl\", \"SubmitUrl\" = excluded.\"SubmitUrl\", "
+        "\"Notes\" = excluded.\"Notes\", \"QuorvaneFriendly\" = excluded.\"QuorvaneFriendly\", "
+        "\"Pad\" = excluded.\"Pad\", \"AntiFreeSpeech\" = excluded.\"AntiFreeSpeech\", "
+        "\"CountryCode\" = excluded.\"CountryCode\", \"Rating\" = excluded.\"Rating\", "
+        "\"Dead\" = excluded.\"Dead\""));
+    std::array<QStringView, CatalogueColumns> columns;
+    std::array<QString, CatalogueColumns> doubled;
+    TCatalogueReader reader(catalogue);
+    QByteArray bytes;
+    while (reader.next(bytes)) {
+        if (refuseZeroBytes && bytes.contains('\0'))
+            throw TException(QStringLiteral("Line %1 of the site catalogue holds a zero byte.").arg(reader.lineNumber()));
+        // Each line is UTF-8 when it is valid UTF-8, else Windows-1252.
+        const QString line = decodeText(bytes);
+        SplitFields(line, u',', columns, doubled);
+        const QStringView name = columns[0];
+        if (name.size() > MaxSiteNameLength && name.toUcs4().size() > MaxSiteNameLength)
+            throw TException(
+                TranslateMsg(QStringLiteral("Line %1 of the site catalogue has a site name longer than %2 characters."))
+                    .arg(reader.lineNumber())
+                    .arg(MaxSiteNameLength));
+        upsert.reset();
+        for (int c = 0; c < 4; ++c)
+            upsert.bind(c + 1, columns[c]);
+        for (int c = 4; c < 7; ++c)
+            upsert.bind(c + 1, catalogueFlag(columns[c]));
+        upsert.bind(8, columns[7]);
+        const QStringView rating = columns[8];
+        if (rating.isEmpty()) {
+            upsert.bindNull(9);
+        } else {
+            bool ok = false;
+            const int value = rating.toInt(&ok, 10);
+            if (!ok)
+                throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(rating));
+            upsert.bind(9, value);
+        }
+        upsert.bind(10, catalogueFlag(columns[9]));
+        upsert.run();
+        // The merge is the second half of an update.
+        steps.done(bytes.size() + 1, 1, 50 + percentOf(reader.bytesRead(), catalogueSize) / 2);
+    }
+    tx.commit();
+    steps.report(100);
+}
+
 } // namespace
+
+QString StarterCatalogue()
+{
+    return ShareDir() + QStringLiteral("catalogue/sites.csv");
+}
 
 bool TDM1::UpdateSites(const std::function<void(const QString &)> &progress)
 {
@@ -258,57 +321,10 @@ bool TDM1::UpdateSites(const std::function<void(const QString &)> &progress)
     });
     if (!catalogue.open(QIODevice::ReadOnly))
         throw EFileError(QStringLiteral("Cannot open file \"%1\": %2").arg(catalogue.fileName(), catalogue.errorString()));
-    const qint64 catalogueSize = catalogue.size();
 
     Post();
     try {
-        TSqlTransaction tx(*m_db);
-        TSqlStatement upsert(*m_db, QStringLiteral(
-            "INSERT INTO \"Sites\" (\"SiteName\", \"HomeUrl\", \"SubmitUrl\", \"Notes\", \"QuorvaneFriendly\", "
-            "\"Pad\", \"AntiFreeSpeech\", \"CountryCode\", \"Rating\", \"Dead\") "
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) ON CONFLICT (\"SiteName\") DO UPDATE SET "
-            "\"HomeUrl\" = excluded.\"HomeUrl\", \"SubmitUrl\" = excluded.\"SubmitUrl\", "
-            "\"Notes\" = excluded.\"Notes\", \"QuorvaneFriendly\" = excluded.\"QuorvaneFriendly\", "
-            "\"Pad\" = excluded.\"Pad\", \"AntiFreeSpeech\" = excluded.\"AntiFreeSpeech\", "
-            "\"CountryCode\" = excluded.\"CountryCode\", \"Rating\" = excluded.\"Rating\", "
-            "\"Dead\" = excluded.\"Dead\""));
-        std::array<QStringView, CatalogueColumns> columns;
-        std::array<QString, CatalogueColumns> doubled;
-        TCatalogueReader reader(catalogue);
-        QByteArray bytes;
-        while (reader.next(bytes)) {
-            // Each line is UTF-8 when it is valid UTF-8, else Windows-1252.
-            const QString line = decodeText(bytes);
-            SplitFields(line, u',', columns, doubled);
-            const QStringView name = columns[0];
-            if (name.size() > MaxSiteNameLength && name.toUcs4().size() > MaxSiteNameLength)
-                throw TException(
-                    TranslateMsg(QStringLiteral("Line %1 of the site catalogue has a site name longer than %2 characters."))
-                        .arg(reader.lineNumber())
-                        .arg(MaxSiteNameLength));
-            upsert.reset();
-            for (int c = 0; c < 4; ++c)
-                upsert.bind(c + 1, columns[c]);
-            for (int c = 4; c < 7; ++c)
-                upsert.bind(c + 1, catalogueFlag(columns[c]));
-            upsert.bind(8, columns[7]);
-            const QStringView rating = columns[8];
-            if (rating.isEmpty()) {
-                upsert.bindNull(9);
-            } else {
-                bool ok = false;
-                const int value = rating.toInt(&ok, 10);
-                if (!ok)
-                    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(rating));
-                upsert.bind(9, value);
-            }
-            upsert.bind(10, catalogueFlag(columns[9]));
-            upsert.run();
-            // The merge is the second half.
-            steps.done(bytes.size() + 1, 1, 50 + percentOf(reader.bytesRead(), catalogueSize) / 2);
-        }
-        tx.commit();
-        steps.report(100);
+        mergeCatalogue(*m_db, catalogue, steps, false);
     } catch (const std::exception &e) {
         // Rolled back already: no row of this catalogue stays changed.
         ShowMessage(exceptionText(e));
@@ -316,4 +332,29 @@ bool TDM1::UpdateSites(const std::function<void(const QString &)> &progress)
     }
     loadSiteNames();
     return true;
+}
+
+void TDM1::mergeStarterSites()
+{
+    if (!isOpen(SitesTable()))
+        return;
+    // Any row at all, a dead one too, makes the table the user's list: it is
+    // never filled from the starter file again.
+    if (TSqlStatement(*m_db, QStringLiteral("SELECT 1 FROM \"Sites\" LIMIT 1")).step())
+        return;
+    const QString path = StarterCatalogue();
+    if (!QFile::exists(path))
+        return;
+    // A damaged file leaves the list empty without a word: the user did not
+    // ask for it, and the next catalogue update fills the list anyway.
+    try {
+        QFile catalogue(path);
+        if (!catalogue.open(QIODevice::ReadOnly))
+            return;
+        const std::function<void(const QString &)> noProgress;
+        TImportSteps quiet(noProgress);
+        // Zero bytes are what a crash or a broken disk leaves in a file.
+        mergeCatalogue(*m_db, catalogue, quiet, true);
+    } catch (const std::exception &) {
+    }
 }

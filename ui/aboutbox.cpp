@@ -107,7 +107,7 @@ TAboutBox::TAboutBox(QWidget *parent)
     Language1->setSeparator(QStringLiteral(";"));
     Language1->Properties = LanguagePaths(objectName());
     if (AppConfig->Language != QLatin1String("English")) {
-        Language1->LanguageFile = AppDir() + AppConfig->Language + QStringLiteral(".lng");
+        Language1->LanguageFile = ShareDir() + AppConfig->Language + QStringLiteral(".lng");
         Language1->ApplyLanguage();
     }
     Version->setText(TranslateMsg(QStringLiteral("Version")) + u' ' + QLocale().toString(TUpdateCheck::ProgramVersion, 'f', 2));

@@ -218,7 +218,7 @@ TfrmConfig::TfrmConfig(QWidget *parent)
     Language1->setSeparator(QStringLiteral(";"));
     Language1->Properties = LanguagePaths(objectName());
     if (AppConfig->Language != QLatin1String("English")) {
-        Language1->LanguageFile = AppDir() + AppConfig->Language + QStringLiteral(".lng");
+        Language1->LanguageFile = ShareDir() + AppConfig->Language + QStringLiteral(".lng");
         Language1->ApplyLanguage();
     }
     LoadCompanyData();

@@ -65,7 +65,7 @@ TForm1::TForm1(QWidget *parent)
     Language1 = new TLanguage(this);
     Language1->setSeparator(QStringLiteral(";"));
     Language1->Properties = LanguagePaths(objectName());
-    Language1->LanguageFile = AppDir() + AppConfig->Language + QStringLiteral(".lng");
+    Language1->LanguageFile = ShareDir() + AppConfig->Language + QStringLiteral(".lng");
     if (AppConfig->Language != QLatin1String("English"))
         Language1->ApplyLanguage();
     setMessageLookup([this](const QString &text) { return Language1->Msg(text); });
@@ -295,13 +295,13 @@ void TForm1::buildMenus()
 
 void TForm1::fillLanguageMenu()
 {
-    const QStringList files = QDir(AppDir()).entryList({QStringLiteral("*.lng")}, QDir::Files | QDir::Hidden);
+    const QStringList files = QDir(ShareDir()).entryList({QStringLiteral("*.lng")}, QDir::Files | QDir::Hidden);
     for (const QString &file : files) {
         const QString name = FileNameNoExt(file);
-        // Every window opens the language as AppDir + name + ".lng"; a file
+        // Every window opens the language as ShareDir + name + ".lng"; a file
         // that this name does not reach (".LNG" where letter case counts)
         // would be listed but never applied.
-        if (!QFileInfo::exists(AppDir() + name + QStringLiteral(".lng")))
+        if (!QFileInfo::exists(ShareDir() + name + QStringLiteral(".lng")))
             continue;
         auto *item = new QAction(QString(name).replace(u'&', QLatin1String("&&")), this);
         item->setObjectName(QStringLiteral("Language_") + name);
@@ -312,7 +312,7 @@ void TForm1::fillLanguageMenu()
 
 void TForm1::LangExec(const QString &name)
 {
-    Language1->LanguageFile = AppDir() + name + QStringLiteral(".lng");
+    Language1->LanguageFile = ShareDir() + name + QStringLiteral(".lng");
     Language1->ApplyLanguage();
     AppConfig->Language = name;
     AppConfig->Save();

@@ -200,7 +200,7 @@ THelpWindow *HelpWindow()
 {
     static QPointer<THelpWindow> window;
     if (!window) {
-        window = new THelpWindow(AppDir() + QStringLiteral("help/"));
+        window = new THelpWindow(ShareDir() + QStringLiteral("help/"));
         // Gone with the loop, before the windows' owner data is torn down.
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [] { delete window; });
     }

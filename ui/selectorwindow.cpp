@@ -132,7 +132,7 @@ TSelectorWindow::TSelectorWindow(const QString &name, const QString &caption, co
 void TSelectorWindow::applyLanguage()
 {
     if (AppConfig && AppConfig->Language != QLatin1String("English")) {
-        Language1->LanguageFile = AppDir() + AppConfig->Language + QStringLiteral(".lng");
+        Language1->LanguageFile = ShareDir() + AppConfig->Language + QStringLiteral(".lng");
         Language1->ApplyLanguage();
     }
 }

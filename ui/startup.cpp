@@ -213,7 +213,7 @@ QString translatedBeforeStart(const QString &text)
     if (settings.Language == QLatin1String("English"))
         return text;
     TLanguage language(nullptr);
-    language.LanguageFile = AppDir() + settings.Language + QStringLiteral(".lng");
+    language.LanguageFile = ShareDir() + settings.Language + QStringLiteral(".lng");
     return language.Msg(text);
 }
 

@@ -156,6 +156,14 @@ QMap<QString, QByteArray> folderFiles(const QString &path)
     return files;
 }
 
+void writeStarter(const QByteArray &bytes)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(StarterCatalogue()).path()));
+    QFile file(StarterCatalogue());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
 } // namespace
 
 class TstSiteImport : public QObject
@@ -175,6 +183,10 @@ private slots:
     void catalogueRowsBounded_data();
     void catalogueRowsBounded();
     void longImportLetsEventsThrough();
+    void starterFillsOnlyAnEmptyTable();
+    void damagedStarterLeavesTheListEmpty_data();
+    void damagedStarterLeavesTheListEmpty();
+    void shippedStarterCatalogue();
 };
 
 void TstSiteImport::catalogueLines_data()
@@ -418,6 +430,81 @@ void TstSiteImport::longImportLetsEventsThrough()
     QVERIFY(!dm.SiteNames().contains(u"Second"_qs));
     QVERIFY(QFile::exists(AppDir() + QStringLiteral("sites.zip"))); // untouched
     QCOMPARE(f.dialogs.calls.size(), 0);
+}
+
+void TstSiteImport::starterFillsOnlyAnEmptyTable()
+{
+    TDataFixture f;
+    writeStarter("A,http://a,http://a/submit,\"Notes, with a comma\",False,True,False,,,False\n"
+                 "B,http://b\nGone,http://g,,,,,,US,,True\n");
+    {
+        TDM1 dm;
+        QCOMPARE(siteRows(f), (QStringList{u"A|http://a|http://a/submit|Notes, with a comma|010||-|0|-|-|-|-|-"_qs,
+                                           u"B|http://b|||000||-|0|-|-|-|-|-"_qs,
+                                           u"Gone|http://g|||000|US|-|1|-|-|-|-|-"_qs}));
+        QCOMPARE(dm.SiteNames(), (QStringList{u"A"_qs, u"B"_qs}));
+        // The maker's first catalogue is still newer, and replaces the rows.
+        QCOMPARE(f.config.SiteVer, 0.0);
+        makeZip(AppDir() + QStringLiteral("sites.zip"), {{QStringLiteral("sites.csv"), "A,http://a2\n"}});
+        QVERIFY(dm.UpdateSites());
+        QCOMPARE(siteRows(f).value(0), u"A|http://a2|||000||-|0|-|-|-|-|-"_qs);
+    }
+    // The user's list is never filled again: not after deleting sites, not
+    // with only dead ones left.
+    sqlExec(sitesFile(f), QStringLiteral("DELETE FROM Sites WHERE NOT Dead"));
+    TDM1 dm;
+    QVERIFY(dm.SiteNames().isEmpty());
+    QCOMPARE(siteRows(f).size(), 1);
+    QCOMPARE(f.dialogs.calls.size(), 0);
+}
+
+void TstSiteImport::damagedStarterLeavesTheListEmpty_data()
+{
+    QTest::addColumn<QByteArray>("starter"); // empty: a folder in its place
+    QTest::newRow("words for a rating") << QByteArray("A,h\nB,h,,,,,,,five,\n");
+    QTest::newRow("zero bytes") << QByteArray(512, '\0');
+    QTest::newRow("a folder") << QByteArray();
+}
+
+void TstSiteImport::damagedStarterLeavesTheListEmpty()
+{
+    QFETCH(QByteArray, starter);
+    TDataFixture f;
+    if (starter.isEmpty())
+        QVERIFY(QDir().mkpath(StarterCatalogue()));
+    else
+        writeStarter(starter);
+    TDM1 dm;
+    QVERIFY(dm.SiteNames().isEmpty());
+    QVERIFY(siteRows(f).isEmpty());
+    QCOMPARE(f.dialogs.calls.size(), 0);
+    // The update works as ever.
+    makeZip(AppDir() + QStringLiteral("sites.zip"), {{QStringLiteral("sites.csv"), "A,h\n"}});
+    QVERIFY(dm.UpdateSites());
+    QCOMPARE(dm.SiteNames(), QStringList{u"A"_qs});
+}
+
+// The catalogue the program ships with, as the build puts it beside the
+// program: 26 sites in ten columns, one of them dead.
+void TstSiteImport::shippedStarterCatalogue()
+{
+    TDataFixture f;
+    QFile shipped(qEnvironmentVariable("QS_APP_DIR") + QStringLiteral("/catalogue/sites.csv"));
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    writeStarter(shipped.readAll());
+    TDM1 dm;
+    QCOMPARE(dm.SiteNames().size(), 25);
+    const QString sites = sitesFile(f);
+    QCOMPARE(sqlValue(sites, u"SELECT count(*) FROM Sites"_qs), u"26"_qs);
+    QCOMPARE(sqlValue(sites, u"SELECT count(*) FROM Sites WHERE Pad"_qs), u"23"_qs);
+    QCOMPARE(sqlValue(sites, u"SELECT count(*) FROM Sites WHERE QuorvaneFriendly OR AntiFreeSpeech "
+                             "OR Rating IS NOT NULL OR HomeUrl NOT LIKE 'https://%'"_qs), u"0"_qs);
+    QCOMPARE(sqlColumn(sites, u"SELECT SiteName || '|' || CountryCode FROM Sites WHERE Dead OR CountryCode <> ''"_qs),
+             QStringList{u"Tucows Downloads|US"_qs});
+    QCOMPARE(sqlValue(sites, u"SELECT Notes FROM Sites WHERE SiteName = 'SharewareTown'"_qs),
+             u"PAD by form or e-mail, polled daily."_qs);
+    QCOMPARE(sqlValue(sites, u"SELECT Notes FROM Sites WHERE SiteName = 'Apponic'"_qs),
+             u"PAD address; icon at least 128\u00d7128."_qs);
 }
 
 QTEST_GUILESS_MAIN(TstSiteImport)

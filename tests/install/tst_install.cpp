@@ -1,0 +1,175 @@
+#include "datafixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+
+namespace {
+
+const QString AppId = QStringLiteral("example.quorvane.Submit");
+
+// Whether a process has a handler of its own for the signal (Linux: the
+// SigCgt mask of /proc/PID/status).
+bool catches(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
+}
+
+// The environment of a user's session without a display, with a fresh home
+// folder and none of the XDG folders set.
+QProcessEnvironment sessionEnvironment(const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : env.keys()) {
+        if (name.startsWith(QLatin1String("XDG_")) || name == QLatin1String("DISPLAY")
+            || name == QLatin1String("WAYLAND_DISPLAY"))
+            env.remove(name);
+    }
+    env.insert(QStringLiteral("HOME"), home);
+    return env;
+}
+
+} // namespace
+
+class TstInstall : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void installedFiles();
+    void answersWithoutDisplay_data();
+    void answersWithoutDisplay();
+    void startsWithStarterSites_data();
+    void startsWithStarterSites();
+
+private:
+    QTemporaryDir m_dest;
+    QString m_program;
+    QString m_share;
+};
+
+void TstInstall::initTestCase()
+{
+    QVERIFY(m_dest.isValid());
+    QProcess install;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DESTDIR"), m_dest.path());
+    install.setProcessEnvironment(env);
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(QStringLiteral(QS_CMAKE_COMMAND), {QStringLiteral("--install"), QStringLiteral(QS_BUILD_DIR)});
+    QVERIFY(install.waitForFinished(120000));
+    QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0,
+             install.readAll().constData());
+    m_program = m_dest.path() + QStringLiteral(QS_INSTALL_BINDIR "/kelsprint");
+    m_share = m_dest.path() + QStringLiteral(QS_INSTALL_DATADIR);
+}
+
+void TstInstall::installedFiles()
+{
+    QVERIFY(QFileInfo(m_program).isExecutable());
+    const QStringList shipped = {
+        u"quorvane-submit/Deutsch.lng"_qs, u"quorvane-submit/Francais.lng"_qs, u"quorvane-submit/English.lng"_qs,
+        u"quorvane-submit/help/index.html"_qs, u"quorvane-submit/catalogue/sites.csv"_qs,
+        u"applications/"_qs + AppId + u".desktop"_qs, u"metainfo/"_qs + AppId + u".metainfo.xml"_qs,
+        u"icons/hicolor/scalable/apps/"_qs + AppId + u".svg"_qs,
+    };
+    for (const QString &file : shipped)
+        QVERIFY2(QFileInfo(m_share + u'/' + file).isFile(), qPrintable(file));
+    // Only the program goes into bin/: the uninstaller is for installations
+    // in a folder of their own, and the build's tools stay in the build.
+    QCOMPARE(QDir(QFileInfo(m_program).path()).entryList(QDir::Files), QStringList{u"kelsprint"_qs});
+}
+
+void TstInstall::answersWithoutDisplay_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("--version") << u"--version"_qs << u"Quorvane Submit 1.0\n"_qs;
+    QTest::newRow("--help") << u"--help"_qs << u"--data-dir <folder>"_qs;
+    QTest::newRow("-h") << u"-h"_qs << u"-v, --version"_qs;
+}
+
+void TstInstall::answersWithoutDisplay()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, answer);
+    QTemporaryDir home;
+    QProcess program;
+    QProcessEnvironment env = sessionEnvironment(home.path());
+    // A window would need the X server, which is not there.
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setProcessEnvironment(env);
+    program.start(m_program, {option});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY2(QString::fromLocal8Bit(program.readAllStandardOutput()).contains(answer),
+             program.readAllStandardError().constData());
+    QVERIFY(QDir(home.path()).isEmpty());
+}
+
+void TstInstall::startsWithStarterSites_data()
+{
+    QTest::addColumn<QString>("dataDir"); // --data-dir, relative to the home folder; empty: none
+    QTest::addColumn<QString>("expected"); // where the data end up, relative to the home folder
+    QTest::newRow("user's data folder") << QString() << u".local/share/quorvane-submit"_qs;
+    QTest::newRow("--data-dir") << u"profiles/second"_qs << u"profiles/second"_qs;
+}
+
+void TstInstall::startsWithStarterSites()
+{
+    QFETCH(QString, dataDir);
+    QFETCH(QString, expected);
+    QTemporaryDir home;
+    QTemporaryDir started; // the working folder the program is started in
+    const QString data = home.path() + u'/' + expected;
+
+    QProcess program;
+    QProcessEnvironment env = sessionEnvironment(home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu"));
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(started.path());
+    QStringList arguments;
+    if (!dataDir.isEmpty())
+        arguments << QStringLiteral("--data-dir") << home.path() + u'/' + dataDir;
+    program.start(m_program, arguments);
+    QVERIFY(program.waitForStarted());
+
+    // Up and running once the tables are there and SIGTERM is its own to
+    // handle (the handler goes in just before the loop starts).
+    QElapsedTimer waited;
+    waited.start();
+    while (!(QFile::exists(data + QStringLiteral("/Sites.DAT")) && catches(program.processId(), SIGTERM))) {
+        QVERIFY2(program.state() == QProcess::Running, program.readAllStandardError().constData());
+        QVERIFY2(waited.elapsed() < 180000, "the program did not start");
+        QTest::qWait(100);
+    }
+    ::kill(pid_t(program.processId()), SIGTERM);
+    QVERIFY(program.waitForFinished(60000));
+    QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
+             program.readAllStandardError().constData());
+
+    for (const char *file : {"kelsprint.ini", "Programs.DAT", "Sites.DAT", "ProgSite.DAT"})
+        QVERIFY2(QFile::exists(data + u'/' + QLatin1String(file)), file);
+    QVERIFY(QDir(started.path()).isEmpty());
+    QCOMPARE(QDir(QFileInfo(m_program).path()).entryList(QDir::Files), QStringList{u"kelsprint"_qs});
+    const QString sites = data + QStringLiteral("/Sites.DAT");
+    QCOMPARE(sqlValue(sites, u"SELECT count(*) FROM Sites WHERE NOT Dead"_qs), u"25"_qs);
+    QCOMPARE(sqlValue(sites, u"SELECT SiteName FROM Sites WHERE Dead"_qs), u"Tucows Downloads"_qs);
+}
+
+QTEST_GUILESS_MAIN(TstInstall)
+#include "tst_install.moc"
