@@ -38,9 +38,9 @@ double readVersion(const TIniFile &ini, const QString &key)
     return parseLocaleNumber(ini.readString(QStringLiteral("Versions"), key, QString()), 1.0);
 }
 
-void notice(const QString &text)
+void notice(const QString &text, QObject *window)
 {
-    Dialogs().message(QStringLiteral("Quorvane Submit"), text, TDialogs::Icon::None);
+    Dialogs().message(QStringLiteral("Quorvane Submit"), text, TDialogs::Icon::None, window);
 }
 
 } // namespace
@@ -146,7 +146,7 @@ void TUpdateCheck::runCheck()
 
     if (programVer > ProgramVersion)
         notice(TranslateMsg(QStringLiteral("Kelsprint version")) + u' ' + formatLocaleNumber(programVer) + u' '
-               + TranslateMsg(QStringLiteral("is now available.")));
+               + TranslateMsg(QStringLiteral("is now available.")), m_window);
     if (m_cancelled)
         return;
 
@@ -156,9 +156,9 @@ void TUpdateCheck::runCheck()
             return;
         if (m_hooks.updateSites()) {
             AppConfig->SiteVer = siteVer;
-            notice(TranslateMsg(QStringLiteral("Site data updated")));
+            notice(TranslateMsg(QStringLiteral("Site data updated")), m_window);
         }
     } else {
-        notice(TranslateMsg(QStringLiteral("Your site data is up to date.")));
+        notice(TranslateMsg(QStringLiteral("Your site data is up to date.")), m_window);
     }
 }

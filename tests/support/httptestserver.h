@@ -5,10 +5,12 @@
 #include <QList>
 #include <QString>
 #include <QTcpServer>
+#include <memory>
 
 // An HTTP server on 127.0.0.1 for tests. It records every byte that each
 // connection sends and, once a request's header is complete, answers with
-// the bytes scripted for its path (a bare 404 for any other path).
+// the bytes scripted for its path (a bare 404 for any other path). Given a
+// certificate and its key (PEM), it serves HTTPS instead.
 class THttpTestServer
 {
 public:
@@ -18,11 +20,11 @@ public:
         bool close = true; // false: stay connected and silent afterwards
     };
 
-    THttpTestServer();
+    explicit THttpTestServer(const QByteArray &certificatePem = {}, const QByteArray &keyPem = {});
     THttpTestServer(const THttpTestServer &) = delete;
     THttpTestServer &operator=(const THttpTestServer &) = delete;
 
-    // "http://127.0.0.1:<port>"
+    // "http://127.0.0.1:<port>" ("https://" with a certificate)
     QString url() const;
     void setReply(const QByteArray &path, const Reply &reply);
     void setFile(const QByteArray &path, const QByteArray &body);
@@ -40,6 +42,6 @@ public:
 private:
     void serve(QTcpSocket *socket, qsizetype index);
 
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
     QHash<QByteArray, Reply> m_replies;
 };
