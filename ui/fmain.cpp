@@ -849,6 +849,8 @@ bool TForm1::isAddressKey(const QKeyEvent *event) const
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::Wheel)
+        return QMainWindow::eventFilter(watched, event);
     auto *widget = watched->isWidgetType() ? static_cast<QWidget *>(watched) : nullptr;
     if (!widget || widget->window() != this)
         return QMainWindow::eventFilter(watched, event);

@@ -142,6 +142,7 @@ private slots:
     void certificateQuestion_data();
     void certificateQuestion();
     void contextMenuOffersWhatWorks();
+    void pageBoxesGoThroughTheDialogs();
     void windowPlacesFitTheScreenAndAreKept();
 
 private:
@@ -452,7 +453,8 @@ void TstForm1::aboutBox()
     }
     // Escape closes the box like OK.
     box.show();
-    QTest::keyClick(&box, Qt::Key_Escape);
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    press(Qt::Key_Escape);
     QVERIFY(!box.isVisible());
 }
 
@@ -499,7 +501,10 @@ void TstForm1::helpHasContentsAndKeywords()
         shown += help.keywordList()->item(i)->isHidden() ? 0 : 1;
     QVERIFY(shown >= 1);
     QVERIFY(shown < help.keywordList()->count());
-    QTest::keyClick(help.keywordEdit(), Qt::Key_Return);
+    help.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&help));
+    QCOMPARE(QApplication::focusWidget(), help.keywordEdit());
+    press(Qt::Key_Return);
     QVERIFY(help.browser()->toPlainText().contains(QStringLiteral("PAD")));
 }
 
@@ -934,6 +939,31 @@ void TstForm1::contextMenuOffersWhatWorks()
     // The form being filled in stays.
     QCOMPARE(m_form->WebBrowser1->url(), QUrl(url("/a")));
     QCOMPARE(m_form->Browse().History(), QStringList{url("/a")});
+
+    // Save page goes through the downloads: asked where, then saved there.
+    m_dialogs->fileAnswers << m_dir->file(u"page.html"_qs);
+    rightClick(QPoint(20, page->height() - 10));
+    QTest::mouseClick(m_form->WebMenu, Qt::LeftButton, {},
+                      m_form->WebMenu->actionGeometry(action("SavePage1")).center());
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->StatusText().startsWith(u"Download complete: "_qs), 20000);
+    QCOMPARE(m_dialogs->calls.last().kind, u"saveFile"_qs);
+    QVERIFY(m_dialogs->calls.last().text.endsWith(u"|Web Pages|*.html;*.htm"_qs));
+    QVERIFY(m_dir->read(u"page.html"_qs).contains("<p>text</p>"));
+    QCOMPARE(m_form->Browse().History(), QStringList{url("/a")});
+}
+
+void TstForm1::pageBoxesGoThroughTheDialogs()
+{
+    m_server->setReply("/ask", {html(u"ask"_qs, u"<script>alert('Fill in every field');"
+                                                 "document.title = confirm('Send now?') ? 'sent' : 'kept';</script>"_qs),
+                                true});
+    m_dialogs->questionAnswers << true;
+    open(url("/ask"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->WebBrowser1->title(), u"sent"_qs, 20000);
+    QCOMPARE(m_dialogs->texts(), QStringList{u"127.0.0.1|Fill in every field"_qs});
+    QCOMPARE(m_dialogs->texts(u"choose"_qs), QStringList{u"127.0.0.1|Send now?|OK|Cancel"_qs});
+    for (const TScriptedDialogs::Call &call : m_dialogs->calls)
+        QCOMPARE(call.parent.data(), m_form->WebBrowser1);
 }
 
 void TstForm1::windowPlacesFitTheScreenAndAreKept()
