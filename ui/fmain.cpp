@@ -131,14 +131,18 @@ TForm1::TForm1(QWidget *parent)
     });
     m_update->setWindow(this);
 
-    // The address keys and Enter must be seen before the focused control
-    // (the address box, the find box or the page) takes them as typing.
-    qApp->installEventFilter(this);
+    for (QWidget *watched : std::initializer_list<QWidget *>{cboUrl, cboUrl->lineEdit(), edtFind, WebBrowser1})
+        watched->installEventFilter(this);
+    if (QWidget *page = WebBrowser1->focusProxy())
+        page->installEventFilter(this);
 }
 
 TForm1::~TForm1()
 {
-    qApp->removeEventFilter(this);
+    // What the controls report while the window is taken apart (the address
+    // box losing the focus, the page going) no longer reaches it.
+    for (QObject *sender : std::initializer_list<QObject *>{cboUrl, edtFind, m_page, m_page->profile()})
+        sender->disconnect(this);
     setMessageLookup({});
     if (Form1 == this)
         Form1 = nullptr;
@@ -233,8 +237,13 @@ void TForm1::buildBars()
     cboUrl->completer()->setCompletionMode(QCompleter::InlineCompletion);
     cboUrl->completer()->setCaseSensitivity(Qt::CaseInsensitive);
     AddressBand->setBuddy(cboUrl);
-    // Enter opens the text (eventFilter); picking from the list opens the item at once.
+    // Enter opens the text (eventFilter); picking from the list opens the item
+    // at once. The box also reports an item as picked when the focus leaves
+    // it holding an item's text (and while the window closes): that opens
+    // nothing.
     connect(cboUrl, &QComboBox::activated, this, [this](int index) {
+        if (!cboUrl->hasFocus())
+            return;
         cboUrl->setEditText(cboUrl->itemText(index));
         FindAddress();
     });
@@ -432,7 +441,9 @@ void TForm1::buildWebMenu()
     auto item = [this](const char *name, const QString &caption, auto handler) {
         connect(addItem(WebMenu, name, caption), &QAction::triggered, this, handler);
     };
-    auto pageAction = [this](QWebEnginePage::WebAction action) { return [this, action] { m_page->triggerAction(action); }; };
+    auto pageAction = [this](QWebEnginePage::WebAction action) {
+        return [this, action] { m_page->triggerAction(action); };
+    };
     item("OpenLink1", QStringLiteral("Open link in new &window"),
          [this] { LaunchUrl(m_menuLink.toString(), false, this); });
     item("SaveLink1", QStringLiteral("Save &link..."), pageAction(QWebEnginePage::DownloadLinkToDisk));
@@ -846,48 +857,72 @@ bool TForm1::isAddressKey(const QKeyEvent *event) const
     return false;
 }
 
+// Ctrl+L, Alt+D and F6 go to the address box wherever the focus is in the
+// window, before a control or a menu's access key takes them: the key's
+// shortcut check puts the focus there, and the key press that follows is
+// dropped rather than typed.
+bool TForm1::takeAddressKey(QEvent *event)
+{
+    if ((event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        || !isAddressKey(static_cast<QKeyEvent *>(event)))
+        return false;
+    if (event->type() == QEvent::ShortcutOverride)
+        Address1Click();
+    event->accept();
+    return true;
+}
+
+bool TForm1::event(QEvent *event)
+{
+    return takeAddressKey(event) || QMainWindow::event(event);
+}
+
+// Watches the controls that would take the keys as typing (the address box,
+// the find box and the page) and the page for Ctrl+wheel. Only these
+// widgets are watched: the engine's own objects inside the page are never
+// touched.
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::Wheel)
-        return QMainWindow::eventFilter(watched, event);
-    auto *widget = watched->isWidgetType() ? static_cast<QWidget *>(watched) : nullptr;
-    if (!widget || widget->window() != this)
-        return QMainWindow::eventFilter(watched, event);
-
-    if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
+    if (takeAddressKey(event))
+        return true;
+    QWidget *page = WebBrowser1->focusProxy();
+    switch (event->type()) {
+    case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
-        // Ctrl+L, Alt+D and F6 go to the address box wherever the focus is,
-        // before a control or a menu's access key takes them.
-        if (isAddressKey(key)) {
-            if (type == QEvent::ShortcutOverride) {
-                Address1Click();
-                event->accept();
-            }
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (watched == cboUrl || watched == cboUrl->lineEdit())) {
+            FindAddress();
             return true;
         }
-        if (type == QEvent::KeyPress) {
-            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-            if (enter && (widget == cboUrl || widget == cboUrl->lineEdit())) {
-                FindAddress();
-                return true;
-            }
-            if (enter && widget == edtFind) {
-                find(key->modifiers().testFlag(Qt::ShiftModifier));
-                return true;
-            }
-            if (key->key() == Qt::Key_Escape && widget == edtFind) {
-                findChild<QToolButton *>(QStringLiteral("FindCloseBtn"))->click();
-                return true;
-            }
+        if (enter && watched == edtFind) {
+            find(key->modifiers().testFlag(Qt::ShiftModifier));
+            return true;
         }
-    } else if (type == QEvent::Wheel && WebBrowser1->isAncestorOf(widget)) {
-        // Ctrl+wheel zooms the page, in steps the menu uses too.
+        if (key->key() == Qt::Key_Escape && watched == edtFind) {
+            findChild<QToolButton *>(QStringLiteral("FindCloseBtn"))->click();
+            return true;
+        }
+        break;
+    }
+    case QEvent::Wheel: {
+        // Ctrl+wheel zooms the page, in the steps the menu uses.
         auto *wheel = static_cast<QWheelEvent *>(event);
-        if (wheel->modifiers().testFlag(Qt::ControlModifier) && wheel->angleDelta().y() != 0) {
+        if (watched == page && wheel->modifiers().testFlag(Qt::ControlModifier) && wheel->angleDelta().y() != 0) {
             Zoom(wheel->angleDelta().y() > 0 ? 1 : -1);
             return true;
         }
+        break;
+    }
+    case QEvent::ChildAdded:
+        // The view puts the page's widget in once the page has one.
+        if (watched == WebBrowser1)
+            QTimer::singleShot(0, this, [this] {
+                if (QWidget *shown = WebBrowser1->focusProxy())
+                    shown->installEventFilter(this);
+            });
+        break;
+    default:
+        break;
     }
     return QMainWindow::eventFilter(watched, event);
 }

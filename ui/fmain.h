@@ -86,6 +86,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -113,6 +114,7 @@ private:
     void downloadRequested(QWebEngineDownloadRequest *download);
     void certificateError(const QWebEngineCertificateError &error);
     bool isAddressKey(const QKeyEvent *event) const;
+    bool takeAddressKey(QEvent *event);
     QString currentHost() const;
 
     // The navigation filed last, until the page commits to it: a link that

@@ -269,6 +269,15 @@ void TstForm1::pickingFromTheListOpensAtOnce()
     QCOMPARE(m_form->cboUrl->currentText(), url("/a"));
     QCOMPARE(m_form->Browse().HistoryIndex(), 0);
     QCOMPARE(m_form->cboUrl->itemText(0), url("/a"));
+
+    // Leaving the box with a listed address typed in opens nothing.
+    // (Headless, the closed list stays the active window until told otherwise.)
+    QApplication::setActiveWindow(m_form);
+    press(Qt::CTRL | Qt::Key_L);
+    type(url("/b"));
+    m_form->WebBrowser1->setFocus();
+    QVERIFY(!m_form->cboUrl->hasFocus());
+    QVERIFY(!m_form->Browse().FromAddressBox());
 }
 
 void TstForm1::unannouncedNavigationFilesTheNextOne()
@@ -908,9 +917,14 @@ void TstForm1::contextMenuOffersWhatWorks()
                               true});
     open(url("/a"));
     QWidget *page = m_form->WebBrowser1->focusProxy();
+    // The page may not take a click before it has been drawn: click until the menu shows.
     const auto rightClick = [&](QPoint at) {
-        QTest::mouseClick(page, Qt::RightButton, {}, at);
-        QTRY_VERIFY_WITH_TIMEOUT(m_form->WebMenu->isVisible(), 20000);
+        bool shownMenu = false;
+        for (int attempt = 0; attempt < 20 && !shownMenu; ++attempt) {
+            QTest::mouseClick(page, Qt::RightButton, {}, at);
+            shownMenu = QTest::qWaitFor([&] { return m_form->WebMenu->isVisible(); }, 1000);
+        }
+        QVERIFY(shownMenu);
     };
     const auto shown = [&] {
         QStringList names;
