@@ -2,6 +2,8 @@
 
 #include "errors.h"
 
+#include <iterator>
+
 namespace {
 
 qsizetype indexOfNoCase(const QStringList &list, const QString &text)
@@ -66,4 +68,46 @@ QString TBrowseHistory::ForwardAddress() const
 void TBrowseHistory::AppendAddress(const QString &address)
 {
     m_addresses.append(address);
+}
+
+namespace {
+
+constexpr double kZoomSteps[] = {0.25, 0.33, 0.5, 0.67, 0.75, 0.8, 0.9, 1.0, 1.1, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 4.0, 5.0};
+
+} // namespace
+
+double TSiteZoom::factor(const QString &host) const
+{
+    return m_factors.value(host.toLower(), 1.0);
+}
+
+double TSiteZoom::zoomIn(const QString &host)
+{
+    const double now = factor(host);
+    for (double step : kZoomSteps) {
+        if (step > now + 0.001)
+            return set(host, step);
+    }
+    return now;
+}
+
+double TSiteZoom::zoomOut(const QString &host)
+{
+    const double now = factor(host);
+    for (auto it = std::rbegin(kZoomSteps); it != std::rend(kZoomSteps); ++it) {
+        if (*it < now - 0.001)
+            return set(host, *it);
+    }
+    return now;
+}
+
+double TSiteZoom::reset(const QString &host)
+{
+    return set(host, 1.0);
+}
+
+double TSiteZoom::set(const QString &host, double factor)
+{
+    m_factors.insert(host.toLower(), factor);
+    return factor;
 }

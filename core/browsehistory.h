@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -42,4 +43,23 @@ private:
     int m_index = -1;
     bool m_fromAddressBox = false;
     QStringList m_addresses;
+};
+
+// The browser's zoom, kept per site (host, letter case ignored) for the run.
+// The steps are those of the common browsers, from a quarter to five times.
+class TSiteZoom
+{
+public:
+    // The factor of a site: 1 until it is zoomed.
+    double factor(const QString &host) const;
+    // One step further in or out from the site's factor (at the ends it
+    // stays), or back to 1. Each gives the site's new factor.
+    double zoomIn(const QString &host);
+    double zoomOut(const QString &host);
+    double reset(const QString &host);
+
+private:
+    double set(const QString &host, double factor);
+
+    QHash<QString, double> m_factors;
 };

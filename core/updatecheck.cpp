@@ -39,9 +39,9 @@ double readVersion(const TIniFile &ini, const QString &key)
     return parseLocaleNumber(ini.readString(QStringLiteral("Versions"), key, QString()), 1.0);
 }
 
-void notice(const QString &text)
+void notice(const QString &text, QObject *window)
 {
-    Dialogs().message(QStringLiteral("Quorvane Submit"), text, TDialogs::Icon::None);
+    Dialogs().message(QStringLiteral("Quorvane Submit"), text, TDialogs::Icon::None, window);
 }
 
 } // namespace
@@ -87,7 +87,7 @@ void TUpdateCheck::checkRunning(bool running) const
 
 void TUpdateCheck::failed(const QString &reason) const
 {
-    notice(TranslateMsg(QStringLiteral("Could not check for site updates")) + QStringLiteral(": ") + reason);
+    notice(TranslateMsg(QStringLiteral("Could not check for site updates")) + QStringLiteral(": ") + reason, m_window);
 }
 
 std::optional<QString> TUpdateCheck::DownloadFile(const QString &url, const QString &fileName, qint64 maxSize)
@@ -183,7 +183,7 @@ void TUpdateCheck::runCheck()
 
     if (programVer > ProgramVersion)
         notice(TranslateMsg(QStringLiteral("Kelsprint version")) + u' ' + formatLocaleNumber(programVer) + u' '
-               + TranslateMsg(QStringLiteral("is now available.")));
+               + TranslateMsg(QStringLiteral("is now available.")), m_window);
     if (m_cancelled)
         return;
 
@@ -201,9 +201,9 @@ void TUpdateCheck::runCheck()
             // was cancelled meanwhile.
             AppConfig->SiteVer = siteVer;
             if (!m_cancelled)
-                notice(TranslateMsg(QStringLiteral("Site data updated")));
+                notice(TranslateMsg(QStringLiteral("Site data updated")), m_window);
         }
     } else {
-        notice(TranslateMsg(QStringLiteral("Your site data is up to date.")));
+        notice(TranslateMsg(QStringLiteral("Your site data is up to date.")), m_window);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "httpcli.h"
 
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -68,6 +69,9 @@ public:
 
     THttpCli &HttpCli1() { return m_http; }
 
+    // The window the check's boxes belong to.
+    void setWindow(QObject *window) { m_window = window; }
+
 private:
     void runCheck();
     void status(const QString &text) const;
@@ -80,4 +84,5 @@ private:
     THttpCli m_http;
     bool m_running = false;
     bool m_cancelled = false;
+    QPointer<QObject> m_window;
 };

@@ -76,15 +76,15 @@ QDate IsoStrToDate(const QString &text)
     return date;
 }
 
-bool LaunchUrl(const QString &url, bool ask)
+bool LaunchUrl(const QString &url, bool ask, QObject *parent)
 {
     if (ask && !Dialogs().question(QGuiApplication::applicationDisplayName(),
-                                   TranslateMsg(QStringLiteral("Connect to the Internet now?"))))
+                                   TranslateMsg(QStringLiteral("Connect to the Internet now?")), parent))
         return false;
     if (QDesktopServices::openUrl(QUrl::fromUserInput(url)))
         return true;
     Dialogs().message(TranslateMsg(QStringLiteral("Launch Error")),
                       TranslateMsg(QStringLiteral("Could not start your Internet browser")),
-                      TDialogs::Icon::None);
+                      TDialogs::Icon::None, parent);
     return false;
 }

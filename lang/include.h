@@ -7,6 +7,7 @@
 #include "translatemsg.h"
 
 #include <QDate>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -32,5 +33,5 @@ QDate IsoStrToDate(const QString &text);
 
 // Opens url in the user's browser. With ask set, the user is asked first and
 // anything but Yes gives false. A browser that cannot be started is reported
-// in a box and gives false.
-bool LaunchUrl(const QString &url, bool ask);
+// in a box and gives false. parent is the window the boxes belong to.
+bool LaunchUrl(const QString &url, bool ask, QObject *parent = nullptr);

@@ -117,7 +117,7 @@ TAboutBox::TAboutBox(QWidget *parent)
 bool TAboutBox::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Label2 && event->type() == QEvent::MouseButtonRelease) {
-        LaunchUrl(MakerSite() + QStringLiteral("/"), false);
+        LaunchUrl(MakerSite() + QStringLiteral("/"), false, this);
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -13,8 +13,12 @@
 #include "maker.h"
 #include "navimages.h"
 #include "pathlists.h"
+#include "qtdialogs.h"
+#include "selectorwindow.h"
+#include "showerror.h"
 #include "updatecheck.h"
 #include "webpage.h"
+#include "windowplaces.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,15 +31,26 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSet>
+#include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWebEngineCertificateError>
+#include <QWebEngineContextMenuRequest>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineFindTextResult>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 TForm1 *Form1 = nullptr;
 
 namespace {
+
+const QUrl kBlank(QStringLiteral("about:blank"));
 
 // The selectors exist from start-up; showing one brings it up.
 void showWindow(QWidget *window)
@@ -47,6 +62,26 @@ void showWindow(QWidget *window)
     window->activateWindow();
 }
 
+// A language's name as its menu item's caption: its first letter or digit
+// that no item before it uses becomes the access key.
+QString withAccessKey(const QString &name, QSet<QChar> &used)
+{
+    QString caption = QString(name).replace(u'&', QLatin1String("&&"));
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&') {
+            ++i; // a "&&" stands for the character itself
+            continue;
+        }
+        const QChar key = caption[i].toLower();
+        if (key.isLetterOrNumber() && !used.contains(key)) {
+            used.insert(key);
+            caption.insert(i, u'&');
+            break;
+        }
+    }
+    return caption;
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget *parent)
@@ -55,17 +90,24 @@ TForm1::TForm1(QWidget *parent)
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorvane Submit"));
-    resize(503, 370);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    m_caption = windowTitle();
 
     buildBars();
     buildMenus();
+    buildFindBar();
+    buildWebMenu();
+    placeWindow();
 
     Language1 = new TLanguage(this);
     Language1->setSeparator(QStringLiteral(";"));
     Language1->Properties = LanguagePaths(objectName());
     Language1->LanguageFile = ShareDir() + AppConfig->Language + QStringLiteral(".lng");
+    // The caption is translated alone; the page's title is put back before it.
+    Language1->OnBeforeTranslation = [this](QObject *) { setWindowTitle(m_caption); };
+    Language1->OnAfterTranslation = [this](QObject *) {
+        m_caption = windowTitle();
+        updateTitle();
+    };
     if (AppConfig->Language != QLatin1String("English"))
         Language1->ApplyLanguage();
     setMessageLookup([this](const QString &text) { return Language1->Msg(text); });
@@ -92,10 +134,20 @@ TForm1::TForm1(QWidget *parent)
         },
         [](const auto &progress) { return DM1 && DM1->UpdateSites(progress); },
     });
+    m_update->setWindow(this);
+
+    for (QWidget *watched : std::initializer_list<QWidget *>{cboUrl, cboUrl->lineEdit(), edtFind, WebBrowser1})
+        watched->installEventFilter(this);
+    if (QWidget *page = WebBrowser1->focusProxy())
+        page->installEventFilter(this);
 }
 
 TForm1::~TForm1()
 {
+    // What the controls report while the window is taken apart (the address
+    // box losing the focus, the page going) no longer reaches it.
+    for (QObject *sender : std::initializer_list<QObject *>{cboUrl, edtFind, m_page, m_page->profile()})
+        sender->disconnect(this);
     setMessageLookup({});
     if (Form1 == this)
         Form1 = nullptr;
@@ -113,10 +165,10 @@ QAction *TForm1::addItem(QMenu *menu, const char *name, const QString &caption,
 }
 
 // A menu item that stands for an action: it carries its own name (language
-// files address it) and follows the action's state.
-QAction *TForm1::mirror(QMenu *menu, const char *name, QAction *action)
+// files address it) and caption, and follows the action's state.
+QAction *TForm1::mirror(QMenu *menu, const char *name, QAction *action, const QString &caption)
 {
-    QAction *item = addItem(menu, name, action->text());
+    QAction *item = addItem(menu, name, caption);
     item->setIcon(action->icon());
     item->setEnabled(action->isEnabled());
     connect(action, &QAction::changed, item, [item, action] { item->setEnabled(action->isEnabled()); });
@@ -134,6 +186,9 @@ void TForm1::buildBars()
     StopAction->setObjectName(QStringLiteral("StopAction"));
     RefreshAction = new QAction(NavigatorImage(3), QString(), this);
     RefreshAction->setObjectName(QStringLiteral("RefreshAction"));
+    for (QAction *action : {BackAction, ForwardAction, StopAction})
+        action->setToolTip(action->text());
+    RefreshAction->setToolTip(QStringLiteral("Refresh"));
     connect(BackAction, &QAction::triggered, this, &TForm1::BackClick);
     connect(ForwardAction, &QAction::triggered, this, &TForm1::ForwardClick);
     connect(StopAction, &QAction::triggered, this, &TForm1::StopClick);
@@ -176,8 +231,8 @@ void TForm1::buildBars()
     bands->addLayout(row);
 
     auto *addressRow = new QHBoxLayout;
-    auto *addressLabel = new QLabel(QStringLiteral("Address"));
-    addressLabel->setObjectName(QStringLiteral("AddressBand"));
+    AddressBand = new QLabel(QStringLiteral("A&ddress"));
+    AddressBand->setObjectName(QStringLiteral("AddressBand"));
     cboUrl = new QComboBox;
     cboUrl->setObjectName(QStringLiteral("cboUrl"));
     cboUrl->setEditable(true);
@@ -186,14 +241,18 @@ void TForm1::buildBars()
     cboUrl->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     cboUrl->completer()->setCompletionMode(QCompleter::InlineCompletion);
     cboUrl->completer()->setCaseSensitivity(Qt::CaseInsensitive);
-    addressLabel->setBuddy(cboUrl);
-    // Enter opens the text; picking from the list opens the item at once.
-    cboUrl->lineEdit()->installEventFilter(this);
+    AddressBand->setBuddy(cboUrl);
+    // Enter opens the text (eventFilter); picking from the list opens the item
+    // at once. The box also reports an item as picked when the focus leaves
+    // it holding an item's text (and while the window closes): that opens
+    // nothing.
     connect(cboUrl, &QComboBox::activated, this, [this](int index) {
+        if (!cboUrl->hasFocus())
+            return;
         cboUrl->setEditText(cboUrl->itemText(index));
         FindAddress();
     });
-    addressRow->addWidget(addressLabel);
+    addressRow->addWidget(AddressBand);
     addressRow->addWidget(cboUrl, 1);
     bands->addLayout(addressRow);
 
@@ -201,11 +260,26 @@ void TForm1::buildBars()
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     m_page = new TWebPage(WebBrowser1);
     WebBrowser1->setPage(m_page);
+    WebBrowser1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(WebBrowser1, &QWidget::customContextMenuRequested, this, &TForm1::showWebMenu);
     connect(m_page, &TWebPage::beforeNavigate, this,
-            [this](const QUrl &url) { beforeNavigate(url.toString()); });
+            [this](const QUrl &url, bool redirect) { beforeNavigate(url.toString(), redirect); });
     connect(m_page, &QWebEnginePage::loadStarted, this, [this] { loading(true); });
-    connect(m_page, &QWebEnginePage::loadFinished, this, [this] { loading(false); });
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        loading(false);
+        if (ok)
+            m_pending.reset();
+    });
+    connect(m_page, &QWebEnginePage::loadProgress, this,
+            [this](int percent) { m_progress->setText(QStringLiteral("%1%").arg(percent)); });
     connect(m_page, &QWebEnginePage::linkHovered, this, &TForm1::setStatusText);
+    connect(m_page, &QWebEnginePage::titleChanged, this, &TForm1::updateTitle);
+    connect(m_page, &QWebEnginePage::urlChanged, this, [this] {
+        m_page->setZoomFactor(m_zoom.factor(currentHost()));
+        lblMatches->clear();
+    });
+    connect(m_page, &QWebEnginePage::certificateError, this, &TForm1::certificateError);
+    connect(m_page->profile(), &QWebEngineProfile::downloadRequested, this, &TForm1::downloadRequested);
 
     auto *central = new QWidget;
     auto *layout = new QVBoxLayout(central);
@@ -220,6 +294,10 @@ void TForm1::buildBars()
     m_panel0 = new QLabel;
     m_panel0->setObjectName(QStringLiteral("Panel0"));
     StatusBar1->addWidget(m_panel0, 1);
+    m_progress = new QLabel;
+    m_progress->setObjectName(QStringLiteral("Progress"));
+    m_progress->hide();
+    StatusBar1->addPermanentWidget(m_progress);
     setStatusBar(StatusBar1);
 }
 
@@ -252,13 +330,7 @@ void TForm1::buildMenus()
     connect(addItem(view, "Sites1", QStringLiteral("&Sites"), QKeySequence(Qt::CTRL | Qt::Key_S)),
             &QAction::triggered, this, [] { showWindow(frmSites); });
     connect(addItem(view, "Configuration1", QStringLiteral("&Configuration"), QKeySequence(Qt::ALT | Qt::Key_C)),
-            &QAction::triggered, this, [this] {
-                // A new one each time, modal, released when it closes.
-                auto *config = new TfrmConfig(this);
-                config->setAttribute(Qt::WA_DeleteOnClose);
-                config->setWindowModality(Qt::ApplicationModal);
-                config->show();
-            });
+            &QAction::triggered, this, &TForm1::Configuration1Click);
     view->addSeparator();
     QAction *toolbar = addItem(view, "Toolbar3", QStringLiteral("&Toolbar"));
     toolbar->setCheckable(true);
@@ -269,33 +341,203 @@ void TForm1::buildMenus()
     status->setChecked(true);
     connect(status, &QAction::toggled, StatusBar1, &QWidget::setVisible);
     view->addSeparator();
-    mirror(view, "Stop1", StopAction);
-    mirror(view, "Refresh1", RefreshAction)->setText(QStringLiteral("Refresh"));
+    mirror(view, "Stop1", StopAction, QStringLiteral("Sto&p"));
+    mirror(view, "Refresh1", RefreshAction, QStringLiteral("&Refresh"));
+    view->addSeparator();
+    QAction *zoomIn = addItem(view, "ZoomIn1", QStringLiteral("Zoom &in"));
+    zoomIn->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    connect(zoomIn, &QAction::triggered, this, [this] { Zoom(1); });
+    connect(addItem(view, "ZoomOut1", QStringLiteral("Zoom &out"), QKeySequence::ZoomOut), &QAction::triggered,
+            this, [this] { Zoom(-1); });
+    connect(addItem(view, "ZoomReset1", QStringLiteral("&Normal size"), QKeySequence(Qt::CTRL | Qt::Key_0)),
+            &QAction::triggered, this, [this] { Zoom(0); });
+    view->addSeparator();
+    connect(addItem(view, "Find1", QStringLiteral("&Find in page..."), QKeySequence(Qt::CTRL | Qt::Key_F)),
+            &QAction::triggered, this, &TForm1::Find1Click);
+    connect(addItem(view, "FindNext1", QStringLiteral("Find ne&xt"), QKeySequence(Qt::Key_F3)), &QAction::triggered,
+            this, [this] { FindAgain(false); });
+    connect(addItem(view, "FindPrevious1", QStringLiteral("Find pre&vious"), QKeySequence(Qt::SHIFT | Qt::Key_F3)),
+            &QAction::triggered, this, [this] { FindAgain(true); });
 
     QMenu *go = menu("Go1", QStringLiteral("&Go"));
-    mirror(go, "Back1", BackAction);
-    mirror(go, "Forward1", ForwardAction);
+    mirror(go, "Back1", BackAction, QStringLiteral("&Back"));
+    mirror(go, "Forward1", ForwardAction, QStringLiteral("&Forward"));
+    go->addSeparator();
+    m_address = addItem(go, "Address1", QStringLiteral("Go to &address"));
+    m_address->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_L), QKeySequence(Qt::ALT | Qt::Key_D),
+                             QKeySequence(Qt::Key_F6)});
+    connect(m_address, &QAction::triggered, this, &TForm1::Address1Click);
 
     QMenu *help = menu("Help1", QStringLiteral("&Help"));
     connect(addItem(help, "Index1", QStringLiteral("&Index"), QKeySequence(Qt::Key_F1)), &QAction::triggered,
             this, [] { HelpWindow()->showContents(); });
-    connect(addItem(help, "Keywordsearch1", QStringLiteral("Keyword search")), &QAction::triggered, this,
+    connect(addItem(help, "Keywordsearch1", QStringLiteral("&Keyword search")), &QAction::triggered, this,
             [] { HelpWindow()->showKeywordSearch(QString()); });
     help->addSeparator();
-    connect(addItem(help, "VRAhomepage1", QStringLiteral("VRA home page")), &QAction::triggered, this,
-            [] { LaunchUrl(MakerSite() + QStringLiteral("/"), false); });
-    connect(addItem(help, "Kelsprintwebsite1", QStringLiteral("Kelsprint web site")), &QAction::triggered,
-            this, [] { LaunchUrl(MakerSite() + QStringLiteral("/kelsprint.html"), false); });
+    connect(addItem(help, "VRAhomepage1", QStringLiteral("&VRA home page")), &QAction::triggered, this,
+            [this] { LaunchUrl(MakerSite() + QStringLiteral("/"), false, this); });
+    connect(addItem(help, "Kelsprintwebsite1", QStringLiteral("Kelsprint &web site")), &QAction::triggered,
+            this, [this] { LaunchUrl(MakerSite() + QStringLiteral("/kelsprint.html"), false, this); });
     help->addSeparator();
     connect(addItem(help, "About1", QStringLiteral("&About...")), &QAction::triggered, this, [] {
         TAboutBox about;
+        PrepareModal(&about);
         about.exec();
     });
+}
+
+// The find bar under the page: Enter finds the next match, Shift+Enter the
+// one before, Escape closes the bar.
+void TForm1::buildFindBar()
+{
+    FindBar = new QWidget;
+    FindBar->setObjectName(QStringLiteral("FindBar"));
+    auto *row = new QHBoxLayout(FindBar);
+    row->setContentsMargins(4, 2, 4, 2);
+    edtFind = new QLineEdit;
+    edtFind->setObjectName(QStringLiteral("edtFind"));
+    edtFind->setClearButtonEnabled(true);
+    connect(edtFind, &QLineEdit::textEdited, this, [this] { find(false); });
+    row->addWidget(edtFind, 1);
+    for (const char *name : {"FindPrevious1", "FindNext1"}) {
+        auto *button = new QToolButton;
+        button->setObjectName(QString::fromLatin1(name).chopped(1) + QStringLiteral("Btn"));
+        button->setDefaultAction(findChild<QAction *>(QString::fromLatin1(name)));
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setAutoRaise(true);
+        row->addWidget(button);
+    }
+    lblMatches = new QLabel;
+    lblMatches->setObjectName(QStringLiteral("lblMatches"));
+    row->addWidget(lblMatches);
+    auto *close = new QToolButton;
+    close->setObjectName(QStringLiteral("FindCloseBtn"));
+    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, [this] {
+        FindBar->hide();
+        m_page->findText(QString());
+        WebBrowser1->setFocus();
+    });
+    row->addWidget(close);
+    FindBar->hide();
+    qobject_cast<QVBoxLayout *>(centralWidget()->layout())->addWidget(FindBar);
+
+    connect(m_page, &QWebEnginePage::findTextFinished, this, [this](const QWebEngineFindTextResult &result) {
+        if (edtFind->text().isEmpty())
+            lblMatches->clear();
+        else if (result.numberOfMatches() == 0)
+            lblMatches->setText(TranslateMsg(QStringLiteral("No matches")));
+        else
+            lblMatches->setText(TranslateMsg(QStringLiteral("%1 of %2"))
+                                    .arg(result.activeMatch())
+                                    .arg(result.numberOfMatches()));
+    });
+}
+
+// The page's context menu. It holds every item, so the language files and
+// the access-key rules reach them; each popup shows those that apply.
+void TForm1::buildWebMenu()
+{
+    WebMenu = new QMenu(this);
+    WebMenu->setObjectName(QStringLiteral("WebMenu"));
+    for (const char *name : {"Back1", "Forward1", "Refresh1"})
+        WebMenu->addAction(findChild<QAction *>(QString::fromLatin1(name)));
+    WebMenu->addSeparator();
+    auto item = [this](const char *name, const QString &caption, auto handler) {
+        connect(addItem(WebMenu, name, caption), &QAction::triggered, this, handler);
+    };
+    auto pageAction = [this](QWebEnginePage::WebAction action) {
+        return [this, action] { m_page->triggerAction(action); };
+    };
+    item("OpenLink1", QStringLiteral("Open link in new &window"),
+         [this] { LaunchUrl(m_menuLink.toString(), false, this); });
+    item("SaveLink1", QStringLiteral("Save &link..."), pageAction(QWebEnginePage::DownloadLinkToDisk));
+    item("CopyLink1", QStringLiteral("Copy link a&ddress"), pageAction(QWebEnginePage::CopyLinkToClipboard));
+    WebMenu->addSeparator();
+    item("Cut1", QStringLiteral("Cu&t"), pageAction(QWebEnginePage::Cut));
+    item("Copy1", QStringLiteral("&Copy"), pageAction(QWebEnginePage::Copy));
+    item("Paste1", QStringLiteral("&Paste"), pageAction(QWebEnginePage::Paste));
+    item("SelectAll1", QStringLiteral("Select &all"), pageAction(QWebEnginePage::SelectAll));
+    WebMenu->addSeparator();
+    item("OpenExternal1", QStringLiteral("Open in &system browser"),
+         [this] { LaunchUrl(m_page->url().toString(), false, this); });
+    item("SavePage1", QStringLiteral("Save pa&ge..."), pageAction(QWebEnginePage::SavePage));
+    item("ViewSource1", QStringLiteral("View page s&ource"), [this] { viewSource(); });
+}
+
+void TForm1::showWebMenu(const QPoint &pos)
+{
+    const QWebEngineContextMenuRequest *request = WebBrowser1->lastContextMenuRequest();
+    if (!request)
+        return;
+    using Flag = QWebEngineContextMenuRequest::EditFlag;
+    const auto flags = request->editFlags();
+    m_menuLink = request->linkUrl();
+    const bool link = m_menuLink.isValid() && !m_menuLink.isEmpty();
+    const bool page = !m_page->url().isEmpty() && m_page->url() != kBlank;
+    const std::pair<const char *, bool> shown[] = {
+        {"OpenLink1", link},
+        {"SaveLink1", link},
+        {"CopyLink1", link},
+        {"Cut1", flags.testFlag(Flag::CanCut)},
+        {"Copy1", flags.testFlag(Flag::CanCopy)},
+        {"Paste1", flags.testFlag(Flag::CanPaste)},
+        {"SelectAll1", request->isContentEditable() && flags.testFlag(Flag::CanSelectAll)},
+        {"OpenExternal1", page},
+        {"SavePage1", page},
+        {"ViewSource1", page},
+    };
+    for (const auto &[name, visible] : shown)
+        findChild<QAction *>(QString::fromLatin1(name))->setVisible(visible);
+    WebMenu->popup(WebBrowser1->mapToGlobal(pos));
+}
+
+// The source opens in a window of its own: the page the author is filling
+// in stays as it is.
+void TForm1::viewSource()
+{
+    auto *source = new QWebEngineView(this);
+    source->setWindowFlag(Qt::Window);
+    source->setAttribute(Qt::WA_DeleteOnClose);
+    source->setObjectName(QStringLiteral("SourceWindow"));
+    source->setWindowTitle(m_page->url().toString());
+    source->setUrl(QUrl(QStringLiteral("view-source:") + m_page->url().toString()));
+    source->resize(size());
+    source->show();
+}
+
+void TForm1::placeWindow()
+{
+    if (const auto kept = TWindowPlaces().place(objectName())) {
+        setGeometry(WindowPlaces::onScreens(kept->rect, ScreenAreas()));
+        if (kept->maximized)
+            setWindowState(Qt::WindowMaximized);
+        return;
+    }
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    QRect place(QPoint(), QSize(503, 370));
+    place.moveCenter(area.center());
+    setGeometry(WindowPlaces::fitInto(place, area));
+}
+
+void TForm1::saveWindowPlaces()
+{
+    TWindowPlaces places;
+    places.setPlace(objectName(), {normalGeometry(), isMaximized()});
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *selector = qobject_cast<TSelectorWindow *>(window))
+            places.setPlace(selector->objectName(), {selector->keptPlace(), false});
+    }
+    places.save();
 }
 
 void TForm1::fillLanguageMenu()
 {
     const QStringList files = QDir(ShareDir()).entryList({QStringLiteral("*.lng")}, QDir::Files | QDir::Hidden);
+    QSet<QChar> keys;
     for (const QString &file : files) {
         const QString name = FileNameNoExt(file);
         // Every window opens the language as ShareDir + name + ".lng"; a file
@@ -303,7 +545,7 @@ void TForm1::fillLanguageMenu()
         // would be listed but never applied.
         if (!QFileInfo::exists(ShareDir() + name + QStringLiteral(".lng")))
             continue;
-        auto *item = new QAction(QString(name).replace(u'&', QLatin1String("&&")), this);
+        auto *item = new QAction(withAccessKey(name, keys), this);
         item->setObjectName(QStringLiteral("Language_") + name);
         connect(item, &QAction::triggered, this, [this, name] { LangExec(name); });
         Language2->addAction(item);
@@ -321,7 +563,9 @@ void TForm1::LangExec(const QString &name)
 void TForm1::FindAddress()
 {
     m_history.FindAddress();
-    WebBrowser1->setUrl(QUrl::fromUserInput(cboUrl->currentText()));
+    const QString text = cboUrl->currentText();
+    if (!text.trimmed().isEmpty())
+        WebBrowser1->setUrl(QUrl::fromUserInput(text));
 }
 
 void TForm1::AppendAddress(const QString &address)
@@ -330,12 +574,28 @@ void TForm1::AppendAddress(const QString &address)
     syncAddressList();
 }
 
-void TForm1::beforeNavigate(const QString &address)
+void TForm1::beforeNavigate(const QString &address, bool redirect)
 {
+    if (redirect && m_pending)
+        m_pending->address = address;
+    else
+        m_pending = TPending{address, m_history};
     m_history.BeforeNavigate(address);
     syncAddressList();
     cboUrl->setEditText(address);
     setStatusText(address);
+    updateNavState();
+}
+
+void TForm1::undoNavigation(const QString &address)
+{
+    if (!m_pending || m_pending->address != address)
+        return;
+    m_history = m_pending->before;
+    m_pending.reset();
+    syncAddressList();
+    const int shown = m_history.HistoryIndex();
+    cboUrl->setEditText(shown >= 0 ? m_history.History().at(shown) : QString());
     updateNavState();
 }
 
@@ -360,6 +620,12 @@ void TForm1::updateNavState()
     ForwardAction->setEnabled(m_history.CanGoForward());
 }
 
+void TForm1::updateTitle()
+{
+    const QString title = m_page->url() == kBlank ? QString() : m_page->title();
+    setWindowTitle(title.isEmpty() ? m_caption : title + QStringLiteral(" \u2013 ") + m_caption);
+}
+
 void TForm1::BackClick()
 {
     cboUrl->setEditText(m_history.BackAddress());
@@ -377,15 +643,81 @@ void TForm1::StopClick()
     WebBrowser1->stop();
 }
 
+// Refresh opens the address in the box again; with an empty box it empties
+// the page.
 void TForm1::RefreshClick()
 {
     FindAddress();
+    if (cboUrl->currentText().trimmed().isEmpty())
+        m_page->blank();
+}
+
+void TForm1::Configuration1Click()
+{
+    // A new one each time, modal, released when it closes.
+    auto *config = new TfrmConfig(this);
+    config->setAttribute(Qt::WA_DeleteOnClose);
+    config->setWindowModality(Qt::ApplicationModal);
+    PrepareModal(config);
+    config->show();
+}
+
+void TForm1::Address1Click()
+{
+    if (!CoolBar1->isVisible())
+        findChild<QAction *>(QStringLiteral("Toolbar3"))->setChecked(true);
+    cboUrl->setFocus(Qt::ShortcutFocusReason);
+    cboUrl->lineEdit()->selectAll();
+}
+
+void TForm1::Find1Click()
+{
+    FindBar->show();
+    edtFind->setFocus(Qt::ShortcutFocusReason);
+    edtFind->selectAll();
+    if (!edtFind->text().isEmpty())
+        find(false);
+}
+
+void TForm1::FindAgain(bool backward)
+{
+    if (!FindBar->isVisible() || edtFind->text().isEmpty())
+        Find1Click();
+    else
+        find(backward);
+}
+
+void TForm1::find(bool backward)
+{
+    if (edtFind->text().isEmpty()) {
+        m_page->findText(QString());
+        lblMatches->clear();
+        return;
+    }
+    m_page->findText(edtFind->text(), backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags());
+}
+
+QString TForm1::currentHost() const
+{
+    return m_page->url().host();
+}
+
+void TForm1::Zoom(int direction)
+{
+    const QString host = currentHost();
+    const double factor = direction > 0   ? m_zoom.zoomIn(host)
+                          : direction < 0 ? m_zoom.zoomOut(host)
+                                          : m_zoom.reset(host);
+    m_page->setZoomFactor(factor);
 }
 
 void TForm1::loading(bool busy)
 {
     StopAction->setIcon(NavigatorImage(busy ? 4 : 2));
     Animate1->setActive(busy);
+    m_progress->setVisible(busy);
+    if (!busy)
+        m_progress->clear();
 }
 
 QString TForm1::StatusText() const
@@ -396,6 +728,105 @@ QString TForm1::StatusText() const
 void TForm1::setStatusText(const QString &text)
 {
     m_panel0->setText(text);
+}
+
+QString TForm1::ProgressText() const
+{
+    return m_progress->text();
+}
+
+void TForm1::downloadRequested(QWebEngineDownloadRequest *download)
+{
+    if (download->page() != m_page)
+        return;
+    // A link that leads to a file leaves the page shown, and the history
+    // does not keep the file's address.
+    const bool savePage = download->isSavePageDownload();
+    if (!savePage)
+        undoNavigation(download->url().toString());
+
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    const QString path = Dialogs().saveFile(
+        TranslateMsg(QStringLiteral("Save as")), QDir(folder).filePath(download->downloadFileName()),
+        TranslateMsg(savePage ? QStringLiteral("Web Pages|*.html;*.htm") : QStringLiteral("All Files|*")), this);
+    if (path.isEmpty()) {
+        download->cancel();
+        return;
+    }
+    const QFileInfo target(path);
+    download->setDownloadDirectory(target.absolutePath());
+    download->setDownloadFileName(target.fileName());
+    if (savePage)
+        download->setSavePageFormat(QWebEngineDownloadRequest::SingleHtmlSaveFormat);
+
+    const QString name = target.fileName();
+    connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, this, [this, download, name] {
+        const qint64 total = download->totalBytes();
+        const QString done = total > 0 ? QStringLiteral("%1%").arg(download->receivedBytes() * 100 / total)
+                                       : QString::number(download->receivedBytes()) + u' '
+                                             + TranslateMsg(QStringLiteral("bytes"));
+        setStatusText(TranslateMsg(QStringLiteral("Downloading")) + u' ' + name + QStringLiteral(": ") + done);
+    });
+    connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download, path] {
+        switch (download->state()) {
+        case QWebEngineDownloadRequest::DownloadCompleted:
+            setStatusText(TranslateMsg(QStringLiteral("Download complete")) + QStringLiteral(": ")
+                          + QDir::toNativeSeparators(path));
+            break;
+        case QWebEngineDownloadRequest::DownloadInterrupted:
+            setStatusText(TranslateMsg(QStringLiteral("Download failed")) + QStringLiteral(": ")
+                          + download->interruptReasonString());
+            break;
+        default:
+            setStatusText(QString());
+            break;
+        }
+    });
+    download->accept();
+}
+
+// A certificate the engine does not trust: the user decides once per site
+// for the run. The engine waits for the answer, which is asked once the
+// engine's call has returned.
+void TForm1::certificateError(const QWebEngineCertificateError &error)
+{
+    QWebEngineCertificateError e = error;
+    const QString host = e.url().host();
+    // Going back leaves the page shown as it is (rather than the engine's
+    // error page) and the history as it was.
+    const auto refuse = [this](QWebEngineCertificateError &refused) {
+        const QString address = refused.url().toString();
+        if (m_pending && m_pending->address == address)
+            m_page->triggerAction(QWebEnginePage::Stop);
+        refused.rejectCertificate();
+        undoNavigation(address);
+    };
+    if (const auto known = m_certificateAnswers.constFind(host); known != m_certificateAnswers.constEnd()) {
+        if (*known && e.isOverridable())
+            e.acceptCertificate();
+        else
+            refuse(e);
+        return;
+    }
+    if (!e.isOverridable()) {
+        refuse(e);
+        return;
+    }
+    e.defer();
+    QTimer::singleShot(0, this, [this, e, host, refuse]() mutable {
+        const bool proceed = Dialogs().choose(
+            TranslateMsg(QStringLiteral("Certificate Error")),
+            TranslateMsg(QStringLiteral("The certificate of this site is not trusted.")) + QStringLiteral("\n\n")
+                + host + QStringLiteral("\n") + e.description(),
+            TranslateMsg(QStringLiteral("Continue anyway")), TranslateMsg(QStringLiteral("Go back")), this);
+        m_certificateAnswers.insert(host, proceed);
+        if (proceed)
+            e.acceptCertificate();
+        else
+            refuse(e);
+    });
 }
 
 void TForm1::Checkforupdates1Click()
@@ -411,6 +842,11 @@ void TForm1::closeEvent(QCloseEvent *event)
     // A running check ends at once rather than at its time-out, and shows or
     // imports nothing once the window has gone.
     m_update->Cancel();
+    try {
+        saveWindowPlaces();
+    } catch (const std::exception &e) {
+        ShowException(e);
+    }
     QMainWindow::closeEvent(event);
 }
 
@@ -430,14 +866,82 @@ void TForm1::keyPressEvent(QKeyEvent *event)
     QMainWindow::keyPressEvent(event);
 }
 
+bool TForm1::isAddressKey(const QKeyEvent *event) const
+{
+    const QKeyCombination key(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key()));
+    for (const QKeySequence &shortcut : m_address->shortcuts()) {
+        if (shortcut.count() == 1 && shortcut[0] == key)
+            return true;
+    }
+    return false;
+}
+
+// Ctrl+L, Alt+D and F6 go to the address box wherever the focus is in the
+// window, before a control or a menu's access key takes them: the key's
+// shortcut check puts the focus there, and the key press that follows is
+// dropped rather than typed.
+bool TForm1::takeAddressKey(QEvent *event)
+{
+    if ((event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        || !isAddressKey(static_cast<QKeyEvent *>(event)))
+        return false;
+    if (event->type() == QEvent::ShortcutOverride)
+        Address1Click();
+    event->accept();
+    return true;
+}
+
+bool TForm1::event(QEvent *event)
+{
+    return takeAddressKey(event) || QMainWindow::event(event);
+}
+
+// Watches the controls that would take the keys as typing (the address box,
+// the find box and the page) and the page for Ctrl+wheel. Only these
+// widgets are watched: the engine's own objects inside the page are never
+// touched.
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == cboUrl->lineEdit() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (takeAddressKey(event))
+        return true;
+    QWidget *page = WebBrowser1->focusProxy();
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (watched == cboUrl || watched == cboUrl->lineEdit())) {
             FindAddress();
             return true;
         }
+        if (enter && watched == edtFind) {
+            find(key->modifiers().testFlag(Qt::ShiftModifier));
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape && watched == edtFind) {
+            findChild<QToolButton *>(QStringLiteral("FindCloseBtn"))->click();
+            return true;
+        }
+        break;
+    }
+    case QEvent::Wheel: {
+        // Ctrl+wheel zooms the page, in the steps the menu uses.
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (watched == page && wheel->modifiers().testFlag(Qt::ControlModifier) && wheel->angleDelta().y() != 0) {
+            Zoom(wheel->angleDelta().y() > 0 ? 1 : -1);
+            return true;
+        }
+        break;
+    }
+    case QEvent::ChildAdded:
+        // The view puts the page's widget in once the page has one.
+        if (watched == WebBrowser1)
+            QTimer::singleShot(0, this, [this] {
+                if (QWidget *shown = WebBrowser1->focusProxy())
+                    shown->installEventFilter(this);
+            });
+        break;
+    default:
+        break;
     }
     return QMainWindow::eventFilter(watched, event);
 }

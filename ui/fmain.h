@@ -2,15 +2,21 @@
 
 #include "browsehistory.h"
 
+#include <QHash>
 #include <QMainWindow>
+#include <QUrl>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QToolBar;
 class QToolButton;
+class QWebEngineCertificateError;
+class QWebEngineDownloadRequest;
 class QWebEngineView;
 class TAnimate;
 class TLanguage;
@@ -30,6 +36,7 @@ public:
 
     // The address box; its text is what FindAddress opens.
     QComboBox *cboUrl = nullptr;
+    QLabel *AddressBand = nullptr;
     QWebEngineView *WebBrowser1 = nullptr;
     TLanguage *Language1 = nullptr;
     TAnimate *Animate1 = nullptr;
@@ -45,6 +52,12 @@ public:
     QToolButton *StopBtn = nullptr;
     QToolButton *RefreshBtn = nullptr;
     QMenu *Language2 = nullptr;
+    // The find bar below the page: its text, the match count and its buttons.
+    QWidget *FindBar = nullptr;
+    QLineEdit *edtFind = nullptr;
+    QLabel *lblMatches = nullptr;
+    // The page's context menu; its items are shown as they apply.
+    QMenu *WebMenu = nullptr;
 
     // Opens the address in the address box.
     void FindAddress();
@@ -55,6 +68,8 @@ public:
     // Text of status panel 0.
     QString StatusText() const;
     void setStatusText(const QString &text);
+    // The load progress shown beside it ("45%"); empty when no page loads.
+    QString ProgressText() const;
 
     TUpdateCheck &UpdateCheck() { return *m_update; }
 
@@ -65,27 +80,66 @@ public:
     void RefreshClick();
     void LangExec(const QString &name);
     void Checkforupdates1Click();
+    void Configuration1Click();
+    // Puts the focus into the address box with its text selected.
+    void Address1Click();
+    void Find1Click();
+    void FindAgain(bool backward);
+    void Zoom(int direction);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QAction *addItem(QMenu *menu, const char *name, const QString &caption,
                      const QKeySequence &shortcut = {});
-    QAction *mirror(QMenu *menu, const char *name, QAction *action);
+    QAction *mirror(QMenu *menu, const char *name, QAction *action, const QString &caption);
     void buildMenus();
     void buildBars();
+    void buildFindBar();
+    void buildWebMenu();
+    void placeWindow();
+    void saveWindowPlaces();
     void fillLanguageMenu();
-    void beforeNavigate(const QString &address);
+    void applyLanguage();
+    void beforeNavigate(const QString &address, bool redirect);
+    void undoNavigation(const QString &address);
     void updateNavState();
+    void updateTitle();
     void syncAddressList();
     void loading(bool busy);
+    void showWebMenu(const QPoint &pos);
+    void find(bool backward);
+    void viewSource();
+    void downloadRequested(QWebEngineDownloadRequest *download);
+    void certificateError(const QWebEngineCertificateError &error);
+    bool isAddressKey(const QKeyEvent *event) const;
+    bool takeAddressKey(QEvent *event);
+    QString currentHost() const;
+
+    // The navigation filed last, until the page commits to it: a link that
+    // turns out to be a download, or a site whose certificate the user
+    // refuses, leaves the page and the history as they were.
+    struct TPending
+    {
+        QString address;
+        TBrowseHistory before;
+    };
 
     TBrowseHistory m_history;
+    std::optional<TPending> m_pending;
+    TSiteZoom m_zoom;
+    // Certificate answers by host, for the run: true continues.
+    QHash<QString, bool> m_certificateAnswers;
+    QString m_caption;
+    QUrl m_menuLink;
     TWebPage *m_page = nullptr;
     QLabel *m_panel0 = nullptr;
+    QLabel *m_progress = nullptr;
+    QAction *m_address = nullptr;
     std::unique_ptr<TUpdateCheck> m_update;
 };
 

@@ -2,52 +2,126 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
-void TQtDialogs::message(const QString &title, const QString &text, Icon icon)
+QWidget *DialogOwner(QObject *parent)
 {
-    QMessageBox::Icon qtIcon = QMessageBox::NoIcon;
-    switch (icon) {
-    case Icon::None:
-        break;
-    case Icon::Information:
-        qtIcon = QMessageBox::Information;
-        break;
-    case Icon::Warning:
-        qtIcon = QMessageBox::Warning;
-        break;
-    case Icon::Critical:
-        qtIcon = QMessageBox::Critical;
-        break;
-    case Icon::Question:
-        qtIcon = QMessageBox::Question;
-        break;
+    if (auto *widget = qobject_cast<QWidget *>(parent))
+        return widget->window();
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+bool PrepareModal(QWidget *dialog)
+{
+    bool onTopShown = false;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w != dialog && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            onTopShown = true;
     }
-    QMessageBox box(qtIcon, title, text, QMessageBox::Ok, QApplication::activeWindow());
+    if (onTopShown)
+        dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Runs once the modal loop has shown the dialog.
+    QTimer::singleShot(0, dialog, [dialog] {
+        dialog->raise();
+        dialog->activateWindow();
+    });
+    return onTopShown;
+}
+
+namespace {
+
+QMessageBox::Icon qtIcon(TDialogs::Icon icon)
+{
+    switch (icon) {
+    case TDialogs::Icon::None:
+        break;
+    case TDialogs::Icon::Information:
+        return QMessageBox::Information;
+    case TDialogs::Icon::Warning:
+        return QMessageBox::Warning;
+    case TDialogs::Icon::Critical:
+        return QMessageBox::Critical;
+    case TDialogs::Icon::Question:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// A file dialog of our own where a selector is shown: the system's dialog
+// cannot be kept above it.
+QString runFileDialog(QFileDialog &dialog)
+{
+    if (PrepareModal(&dialog))
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+void TQtDialogs::message(const QString &title, const QString &text, Icon icon, QObject *parent)
+{
+    QMessageBox box(qtIcon(icon), title, text, QMessageBox::Ok, DialogOwner(parent));
+    PrepareModal(&box);
     box.exec();
 }
 
-bool TQtDialogs::question(const QString &title, const QString &text)
+bool TQtDialogs::question(const QString &title, const QString &text, QObject *parent)
 {
-    return QMessageBox::question(QApplication::activeWindow(), title, text,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-           == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, DialogOwner(parent));
+    box.setDefaultButton(QMessageBox::No);
+    PrepareModal(&box);
+    return box.exec() == QMessageBox::Yes;
 }
 
-QString TQtDialogs::openFile(const QString &title, const QString &folder, const QString &filter)
+bool TQtDialogs::choose(const QString &title, const QString &text, const QString &proceed, const QString &refuse,
+                        QObject *parent)
 {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, folder, qtFilter(filter));
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, DialogOwner(parent));
+    QPushButton *yes = box.addButton(proceed, QMessageBox::AcceptRole);
+    QPushButton *no = box.addButton(refuse, QMessageBox::RejectRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    PrepareModal(&box);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
-std::optional<QString> TQtDialogs::inputText(const QString &title, const QString &label, const QString &value)
+QString TQtDialogs::openFile(const QString &title, const QString &folder, const QString &filter, QObject *parent)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), title, label,
-                                               QLineEdit::Normal, value, &ok);
-    if (!ok)
+    QFileDialog dialog(DialogOwner(parent), title, folder, qtFilter(filter));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return runFileDialog(dialog);
+}
+
+QString TQtDialogs::saveFile(const QString &title, const QString &fileName, const QString &filter, QObject *parent)
+{
+    const QFileInfo offered(fileName);
+    QFileDialog dialog(DialogOwner(parent), title, offered.absolutePath(), qtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.selectFile(offered.fileName());
+    return runFileDialog(dialog);
+}
+
+std::optional<QString> TQtDialogs::inputText(const QString &title, const QString &label, const QString &value,
+                                             QObject *parent)
+{
+    QInputDialog dialog(DialogOwner(parent));
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setTextValue(value);
+    PrepareModal(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return dialog.textValue();
 }
 
 QString TQtDialogs::qtFilter(const QString &filter)

@@ -5,12 +5,15 @@
 #include "helpwindow.h"
 #include "language.h"
 #include "pathlists.h"
+#include "windowplaces.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -25,6 +28,14 @@ constexpr int Border = 3;
 constexpr int NoticeTime = 2000;
 
 } // namespace
+
+QList<QRect> ScreenAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        areas << screen->availableGeometry();
+    return areas;
+}
 
 TCaptionStrip::TCaptionStrip(QWidget *window)
     : QWidget(window)
@@ -116,7 +127,7 @@ TSelectorWindow::TSelectorWindow(const QString &name, const QString &caption, co
     layout->addWidget(CaptionStrip);
     layout->addWidget(m_body, 1);
     setMinimumSize(80, CaptionStrip->sizeHint().height() + 2 * Border);
-    setGeometry(geometry);
+    setGeometry(openingPlace(geometry));
 
     auto *help = new QAction(this);
     help->setShortcut(Qt::Key_F1);
@@ -148,6 +159,36 @@ void TSelectorWindow::CaptionDoubleClick()
     } else {
         resize(width(), saved);
     }
+}
+
+QRect TSelectorWindow::openingPlace(const QRect &own) const
+{
+    if (const auto kept = TWindowPlaces().place(objectName()))
+        return WindowPlaces::onScreens(kept->rect, ScreenAreas());
+    const QWidget *main = nullptr;
+    QList<QRect> taken;
+    for (const QWidget *window : QApplication::topLevelWidgets()) {
+        if (window == this)
+            continue;
+        if (qobject_cast<const TSelectorWindow *>(window))
+            taken << window->geometry();
+        else if (window->objectName() == QLatin1String("Form1") && window->isVisible())
+            main = window;
+    }
+    const QScreen *screen = main ? main->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    if (!main)
+        return WindowPlaces::fitInto(own, area);
+    return WindowPlaces::beside(own, main->frameGeometry(), taken, area);
+}
+
+QRect TSelectorWindow::keptPlace() const
+{
+    QRect place = geometry();
+    const int rolledDown = AppConfig ? AppConfig->*m_savedHeight : 0;
+    if (place.height() < RolledDownHeight && rolledDown >= RolledDownHeight)
+        place.setHeight(rolledDown);
+    return place;
 }
 
 bool TSelectorWindow::event(QEvent *event)

@@ -9,6 +9,9 @@ class QToolButton;
 class TConfig;
 class TLanguage;
 
+// The available area of each screen, the primary screen first.
+QList<QRect> ScreenAreas();
+
 // The slim caption strip of a selector window. The window is frameless, so
 // the strip stands in for the title bar: it shows the window's title, a press
 // moves the window, a double click rolls it up or down, and its button hides
@@ -42,7 +45,9 @@ private:
 
 // What the two selector windows share: a frameless tool window that stays on
 // top of the program's other windows, with its own caption strip and thin
-// borders to resize it by, opening at its own place; F1 shows its help page;
+// borders to resize it by; F1 shows its help page; it opens where the user
+// left it, else beside the main window where there is room, else at its own
+// place, always wholly on a screen;
 // a double click on the strip rolls it up to the strip and back down to the
 // height it had, which is kept in AppConfig (in memory only).
 class TSelectorWindow : public QWidget
@@ -67,6 +72,10 @@ public:
     // kept height (0 before any roll-up, which leaves it at the strip).
     void CaptionDoubleClick();
 
+    // The place to keep for the next run: where the window is, at the
+    // height it has rolled down.
+    QRect keptPlace() const;
+
 protected:
     // Translates the window's paths when a language other than English is
     // chosen. Called by each window once its controls exist.
@@ -79,6 +88,7 @@ protected:
 
 private:
     Qt::Edges edgesAt(const QPoint &pos) const;
+    QRect openingPlace(const QRect &own) const;
 
     QWidget *m_body = nullptr;
     int TConfig::*m_savedHeight;

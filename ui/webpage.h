@@ -2,9 +2,13 @@
 
 #include <QWebEnginePage>
 
-// The browser page: announces every navigation before it happens (links,
-// scripts and frames included) and never cancels one. Pages that ask for a
-// new window open in this one, as the program has a single browser.
+// The browser page. It announces each navigation of the top page before it
+// happens (links, scripts, form posts and redirects included) and never
+// cancels one; what frames inside the page load (embedded forms, captchas,
+// adverts, videos) is not announced, since it changes neither the address
+// shown nor the history. Pages that ask for a new window open in this one, as
+// the program has a single browser. The page's own boxes (alerts,
+// confirmations, prompts, file choosers) go through the dialogs interface.
 class TWebPage final : public QWebEnginePage
 {
     Q_OBJECT
@@ -12,10 +16,24 @@ class TWebPage final : public QWebEnginePage
 public:
     using QWebEnginePage::QWebEnginePage;
 
+    // Shows an empty page without announcing a navigation.
+    void blank();
+
 signals:
-    void beforeNavigate(const QUrl &url);
+    // redirect: the server sent the navigation on from an address that was
+    // announced just before.
+    void beforeNavigate(const QUrl &url, bool redirect);
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage *createWindow(WebWindowType type) override;
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
+                            const QStringList &acceptedMimeTypes) override;
+    void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
+    bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
+    bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
+                          QString *result) override;
+
+private:
+    bool m_blanking = false;
 };

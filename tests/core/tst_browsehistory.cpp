@@ -22,6 +22,7 @@ private slots:
     void addressListHoldsTypedAddressesOnce();
     void unannouncedNavigationFilesTheNextOne();
     void noBackAddressThrows();
+    void zoomKeptPerSiteInSteps();
 };
 
 void TstBrowseHistory::backThenNewAddressDropsForwardEntries()
@@ -99,6 +100,25 @@ void TstBrowseHistory::noBackAddressThrows()
     QVERIFY_THROWS_EXCEPTION(EListError, h.BackAddress());
     open(h, QStringLiteral("http://a/"));
     QVERIFY_THROWS_EXCEPTION(EListError, h.ForwardAddress());
+}
+
+void TstBrowseHistory::zoomKeptPerSiteInSteps()
+{
+    TSiteZoom zoom;
+    QCOMPARE(zoom.factor(u"a.example"_qs), 1.0);
+    QCOMPARE(zoom.zoomIn(u"a.example"_qs), 1.1);
+    QCOMPARE(zoom.zoomIn(u"A.example"_qs), 1.25);
+    QCOMPARE(zoom.factor(u"b.example"_qs), 1.0);
+    QCOMPARE(zoom.zoomOut(u"b.example"_qs), 0.9);
+    QCOMPARE(zoom.factor(u"a.example"_qs), 1.25);
+    QCOMPARE(zoom.reset(u"a.example"_qs), 1.0);
+    // The ends hold.
+    for (int i = 0; i < 30; ++i)
+        zoom.zoomOut(u"b.example"_qs);
+    QCOMPARE(zoom.factor(u"b.example"_qs), 0.25);
+    for (int i = 0; i < 30; ++i)
+        zoom.zoomIn(u"b.example"_qs);
+    QCOMPARE(zoom.factor(u"b.example"_qs), 5.0);
 }
 
 QTEST_APPLESS_MAIN(TstBrowseHistory)

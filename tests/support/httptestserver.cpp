@@ -1,24 +1,43 @@
 #include "httptestserver.h"
 
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <memory>
 #include <stdexcept>
 
-THttpTestServer::THttpTestServer()
+THttpTestServer::THttpTestServer(const QByteArray &certificatePem, const QByteArray &keyPem)
 {
-    if (!m_server.listen(QHostAddress::LocalHost))
+    if (certificatePem.isEmpty()) {
+        m_server = std::make_unique<QTcpServer>();
+    } else {
+        auto tls = std::make_unique<QSslServer>();
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(QSslCertificate(certificatePem, QSsl::Pem));
+        config.setPrivateKey(QSslKey(keyPem, QSsl::Rsa, QSsl::Pem));
+        config.setPeerVerifyMode(QSslSocket::VerifyNone);
+        tls->setSslConfiguration(config);
+        m_server = std::move(tls);
+    }
+    if (!m_server->listen(QHostAddress::LocalHost))
         throw std::runtime_error("cannot listen on 127.0.0.1");
-    QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+    // Announced once a connection is ready for reading: for HTTPS, after the handshake.
+    QObject::connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, m_server.get(), [this] {
+        while (QTcpSocket *socket = m_server->nextPendingConnection()) {
             const qsizetype index = requests.size();
             requests.append(QByteArray());
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, index] {
+            const auto read = [this, socket, index] {
                 const bool answered = requests[index].contains("\r\n\r\n");
                 requests[index] += socket->readAll();
                 if (!answered && requests[index].contains("\r\n\r\n"))
                     serve(socket, index);
-            });
+            };
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, read);
+            // What came with the end of the handshake is there already.
+            if (socket->bytesAvailable() > 0)
+                read();
         }
     });
 }
@@ -76,7 +95,8 @@ void THttpTestServer::fill(QTcpSocket *socket, const Reply &reply)
 
 QString THttpTestServer::url() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
+    const bool tls = qobject_cast<QSslServer *>(m_server.get());
+    return QStringLiteral("%1://127.0.0.1:%2").arg(tls ? u"https" : u"http").arg(m_server->serverPort());
 }
 
 void THttpTestServer::setReply(const QByteArray &path, const Reply &reply)

@@ -5,11 +5,13 @@
 #include <QList>
 #include <QString>
 #include <QTcpServer>
+#include <memory>
 
 // An HTTP server on 127.0.0.1 for tests. It records every byte that each
 // connection sends and, once a request's header is complete, answers with
 // the bytes scripted for its path (a bare 404 for any other path): all at
-// once, trickling, or followed by a body too large to keep in memory.
+// once, trickling, or followed by a body too large to keep in memory. Given a
+// certificate and its key (PEM), it serves HTTPS instead.
 class THttpTestServer
 {
 public:
@@ -21,11 +23,11 @@ public:
         int trickleMs = 0; // > 0: one byte at a time, one every trickleMs
     };
 
-    THttpTestServer();
+    explicit THttpTestServer(const QByteArray &certificatePem = {}, const QByteArray &keyPem = {});
     THttpTestServer(const THttpTestServer &) = delete;
     THttpTestServer &operator=(const THttpTestServer &) = delete;
 
-    // "http://127.0.0.1:<port>"
+    // "http://127.0.0.1:<port>" ("https://" with a certificate)
     QString url() const;
     void setReply(const QByteArray &path, const Reply &reply);
     void setFile(const QByteArray &path, const QByteArray &body);
@@ -47,6 +49,6 @@ private:
     static void trickle(QTcpSocket *socket, const Reply &reply, qsizetype sent);
     static void fill(QTcpSocket *socket, const Reply &reply);
 
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
     QHash<QByteArray, Reply> m_replies;
 };

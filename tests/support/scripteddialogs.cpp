@@ -20,26 +20,41 @@ QStringList TScriptedDialogs::texts(const QString &kind) const
     return out;
 }
 
-void TScriptedDialogs::message(const QString &title, const QString &text, Icon icon)
+void TScriptedDialogs::message(const QString &title, const QString &text, Icon icon, QObject *parent)
 {
-    calls.append({QStringLiteral("message"), title, text, icon});
+    calls.append({QStringLiteral("message"), title, text, icon, parent});
 }
 
-bool TScriptedDialogs::question(const QString &title, const QString &text)
+bool TScriptedDialogs::question(const QString &title, const QString &text, QObject *parent)
 {
-    calls.append({QStringLiteral("question"), title, text, Icon::Question});
+    calls.append({QStringLiteral("question"), title, text, Icon::Question, parent});
     return questionAnswers.isEmpty() ? false : questionAnswers.dequeue();
 }
 
-QString TScriptedDialogs::openFile(const QString &title, const QString &folder, const QString &filter)
+bool TScriptedDialogs::choose(const QString &title, const QString &text, const QString &proceed,
+                              const QString &refuse, QObject *parent)
 {
-    calls.append({QStringLiteral("openFile"), title, folder + u'|' + filter, Icon::None});
+    calls.append({QStringLiteral("choose"), title, text + u'|' + proceed + u'|' + refuse, Icon::Question, parent});
+    return questionAnswers.isEmpty() ? false : questionAnswers.dequeue();
+}
+
+QString TScriptedDialogs::openFile(const QString &title, const QString &folder, const QString &filter,
+                                   QObject *parent)
+{
+    calls.append({QStringLiteral("openFile"), title, folder + u'|' + filter, Icon::None, parent});
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
+}
+
+QString TScriptedDialogs::saveFile(const QString &title, const QString &fileName, const QString &filter,
+                                   QObject *parent)
+{
+    calls.append({QStringLiteral("saveFile"), title, fileName + u'|' + filter, Icon::None, parent});
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 
 std::optional<QString> TScriptedDialogs::inputText(const QString &title, const QString &label,
-                                                   const QString &value)
+                                                   const QString &value, QObject *parent)
 {
-    calls.append({QStringLiteral("inputText"), title, label + u'|' + value, Icon::None});
+    calls.append({QStringLiteral("inputText"), title, label + u'|' + value, Icon::None, parent});
     return inputAnswers.isEmpty() ? std::nullopt : inputAnswers.dequeue();
 }

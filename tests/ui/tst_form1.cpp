@@ -12,13 +12,20 @@
 #include "inifile.h"
 #include "language.h"
 #include "pathlists.h"
+#include "qtdialogs.h"
 #include "scratchdir.h"
 #include "scripteddialogs.h"
 #include "translatemsg.h"
 #include "updatecheck.h"
+#include "windowplaces.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QPointer>
+#include <QWheelEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +34,8 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QToolButton>
 #include <QSignalSpy>
@@ -35,6 +44,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <memory>
 
@@ -54,6 +64,42 @@ QByteArray page(const QString &title, const QString &next)
                                    .toUtf8());
 }
 
+// A page with a body of its own.
+QByteArray html(const QString &title, const QString &body)
+{
+    return THttpTestServer::ok(
+        QStringLiteral("<html><head><title>%1</title></head><body>%2</body></html>").arg(title, body).toUtf8());
+}
+
+// Catches the addresses handed to the user's browser.
+class TUrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    TUrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open"); }
+    ~TUrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+// Keys go where the user's keys go: to the widget that has the focus.
+void press(QKeyCombination key)
+{
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY2(focus, "nothing has the focus");
+    QTest::keyClick(focus, key.key(), key.keyboardModifiers());
+}
+
+void type(const QString &text)
+{
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY2(focus, "nothing has the focus");
+    QTest::keyClicks(focus, text);
+}
+
 } // namespace
 
 class TstForm1 : public QObject
@@ -71,8 +117,8 @@ private slots:
     void languageMenuTranslatesAndSaves();
     void languageMenuLeadsBackToEnglish();
     void languageMenuListsOnlyFilesItCanOpen();
-    void accessKeysDistinctInEveryLanguage_data();
-    void accessKeysDistinctInEveryLanguage();
+    void accessKeysAndToolTipsInEveryLanguage_data();
+    void accessKeysAndToolTipsInEveryLanguage();
     void aboutBox_data();
     void aboutBox();
     void barsShowAndHide();
@@ -85,9 +131,29 @@ private slots:
     void closingDuringACheckEndsIt();
     void menuItemCancelsARunningCheck();
 
+    void addressKeysAndEnterOpenTheTypedAddress_data();
+    void addressKeysAndEnterOpenTheTypedAddress();
+    void framesLeaveAddressAndHistoryAlone_data();
+    void framesLeaveAddressAndHistoryAlone();
+    void refreshWithAnEmptyBoxBlanksThePage();
+    void findBarCountsAndStepsThroughMatches();
+    void zoomKeptPerSiteForTheRun();
+    void titleAndProgressShowThePage();
+    void boxesComeUpAboveAShownSelector_data();
+    void boxesComeUpAboveAShownSelector();
+    void downloadSavesWhereChosen_data();
+    void downloadSavesWhereChosen();
+    void certificateQuestion_data();
+    void certificateQuestion();
+    void contextMenuOffersWhatWorks();
+    void pageBoxesGoThroughTheDialogs();
+    void windowPlacesFitTheScreenAndAreKept();
+
 private:
-    // Types an address into the box, presses Enter and waits for the page.
+    // Puts the focus in the address box (Ctrl+L), types an address, presses
+    // Enter and waits for the page.
     void open(const QString &address);
+    QAction *action(const char *name) const { return m_form->findChild<QAction *>(QLatin1String(name)); }
     void clickLink();
     QString url(const char *path) const { return m_server->url() + QLatin1String(path); }
 
@@ -112,6 +178,7 @@ void TstForm1::init()
     AppConfig->Load();
     m_form = new TForm1;
     m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
 }
 
 void TstForm1::cleanup()
@@ -129,8 +196,9 @@ void TstForm1::cleanup()
 void TstForm1::open(const QString &address)
 {
     QSignalSpy loaded(m_form->WebBrowser1, &QWebEngineView::loadFinished);
-    m_form->cboUrl->setEditText(address);
-    QTest::keyClick(m_form->cboUrl->lineEdit(), Qt::Key_Return);
+    press(Qt::CTRL | Qt::Key_L);
+    type(address);
+    press(Qt::Key_Return);
     QVERIFY(loaded.wait(20000));
     QCOMPARE(m_form->cboUrl->currentText(), address);
 }
@@ -205,6 +273,15 @@ void TstForm1::pickingFromTheListOpensAtOnce()
     QCOMPARE(m_form->cboUrl->currentText(), url("/a"));
     QCOMPARE(m_form->Browse().HistoryIndex(), 0);
     QCOMPARE(m_form->cboUrl->itemText(0), url("/a"));
+
+    // Leaving the box with a listed address typed in opens nothing.
+    // (Headless, the closed list stays the active window until told otherwise.)
+    QApplication::setActiveWindow(m_form);
+    press(Qt::CTRL | Qt::Key_L);
+    type(url("/b"));
+    m_form->WebBrowser1->setFocus();
+    QVERIFY(!m_form->cboUrl->hasFocus());
+    QVERIFY(!m_form->Browse().FromAddressBox());
 }
 
 void TstForm1::unannouncedNavigationFilesTheNextOne()
@@ -222,7 +299,7 @@ void TstForm1::languageMenuTranslatesAndSaves()
 {
     QStringList languages;
     for (QAction *a : m_form->Language2->actions())
-        languages << a->text();
+        languages << a->iconText(); // the caption without its access key
     QCOMPARE(languages, QStringList{u"Deutsch"_qs});
 
     const TIniFile german(m_dir->file(u"Deutsch.lng"_qs));
@@ -243,12 +320,15 @@ QMap<QString, QString> translatedTexts(TForm1 *form)
     QMap<QString, QString> out;
     for (const QString &path : LanguagePaths(u"Form1"_qs)) {
         const QString name = path.section(u'.', 1, 1);
+        QObject *component = form->findChild<QObject *>(name);
         if (name == QLatin1String("Caption"))
             out[path] = form->windowTitle();
-        else if (auto *menu = form->findChild<QMenu *>(name))
+        else if (path.endsWith(u".Hint"_qs) && component)
+            out[path] = component->property("toolTip").toString();
+        else if (auto *menu = qobject_cast<QMenu *>(component))
             out[path] = menu->title();
-        else if (auto *item = form->findChild<QAction *>(name))
-            out[path] = item->text();
+        else if (component)
+            out[path] = component->property("text").toString();
     }
     return out;
 }
@@ -263,7 +343,7 @@ void TstForm1::languageMenuLeadsBackToEnglish()
 
     QMap<QString, QAction *> items;
     for (QAction *a : m_form->Language2->actions())
-        items[a->text()] = a;
+        items[a->iconText()] = a;
     QCOMPARE(items.keys(), (QStringList{u"Deutsch"_qs, u"English"_qs}));
     items[u"Deutsch"_qs]->trigger();
     QVERIFY(translatedTexts(m_form) != english);
@@ -284,7 +364,7 @@ void TstForm1::languageMenuListsOnlyFilesItCanOpen()
     m_form = new TForm1;
     QStringList languages;
     for (QAction *a : m_form->Language2->actions())
-        languages << a->text();
+        languages << a->iconText(); // the caption without its access key
     QStringList expected{u"Deutsch"_qs};
     if (QFile::exists(m_dir->file(u"Klingon.lng"_qs)))
         expected << u"Klingon"_qs; // letter case ignored here
@@ -304,7 +384,7 @@ QChar accessKey(const QString &caption)
     return {};
 }
 
-void TstForm1::accessKeysDistinctInEveryLanguage_data()
+void TstForm1::accessKeysAndToolTipsInEveryLanguage_data()
 {
     QTest::addColumn<QString>("language");
     QTest::newRow("English") << "";
@@ -312,28 +392,47 @@ void TstForm1::accessKeysDistinctInEveryLanguage_data()
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
-void TstForm1::accessKeysDistinctInEveryLanguage()
+void TstForm1::accessKeysAndToolTipsInEveryLanguage()
 {
     QFETCH(QString, language);
-    if (!language.isEmpty()) {
-        QFile::remove(m_dir->file(language + u".lng"_qs));
-        QVERIFY(QFile::copy(shippedFile(language + u".lng"_qs), m_dir->file(language + u".lng"_qs)));
+    for (const QString &file : {u"Francais.lng"_qs, u"English.lng"_qs})
+        QVERIFY(QFile::copy(shippedFile(file), m_dir->file(file)));
+    delete m_form;
+    m_form = new TForm1;
+    if (!language.isEmpty())
         m_form->LangExec(language);
-    }
-    // The menu bar and each menu, translated items and untranslated ones together.
+    // The menu bar and each menu (the page's context menu too), translated
+    // items and untranslated ones together: every item has a key of its own.
     QList<QPair<QString, QList<QAction *>>> menus{{u"menu bar"_qs, m_form->menuBar()->actions()}};
     for (QMenu *menu : m_form->findChildren<QMenu *>())
         menus.append({menu->objectName(), menu->actions()});
+    QCOMPARE(m_form->Language2->actions().size(), 3);
     for (const auto &[name, actions] : menus) {
         QMap<QChar, QString> used;
         for (QAction *a : actions) {
-            const QChar key = accessKey(a->text());
-            if (key.isNull())
+            if (a->isSeparator())
                 continue;
+            const QChar key = accessKey(a->text());
+            QVERIFY2(!key.isNull(), qPrintable(name + u": "_qs + a->text()));
             QVERIFY2(!used.contains(key), qPrintable(name + u": "_qs + used.value(key) + u" / "_qs + a->text()));
             used.insert(key, a->text());
         }
     }
+    QVERIFY(!accessKey(m_form->AddressBand->text()).isNull());
+    QCOMPARE(m_form->AddressBand->buddy(), m_form->cboUrl);
+
+    // Every button of the tool bar and of the find bar says what it does.
+    QList<QToolButton *> buttons = m_form->ToolBar1->findChildren<QToolButton *>();
+    buttons += m_form->FindBar->findChildren<QToolButton *>();
+    int named = 0;
+    for (QToolButton *button : buttons) {
+        if (button->objectName().isEmpty() || button->objectName().startsWith(u"qt_"_qs)
+            || button->objectName().startsWith(u"_q_"_qs))
+            continue; // Qt's own (the bar's extension arrow, the clear button)
+        ++named;
+        QVERIFY2(!button->toolTip().isEmpty(), qPrintable(button->objectName()));
+    }
+    QCOMPARE(named, 7);
 }
 
 void TstForm1::aboutBox_data()
@@ -367,7 +466,8 @@ void TstForm1::aboutBox()
     }
     // Escape closes the box like OK.
     box.show();
-    QTest::keyClick(&box, Qt::Key_Escape);
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    press(Qt::Key_Escape);
     QVERIFY(!box.isVisible());
 }
 
@@ -437,7 +537,10 @@ void TstForm1::helpHasContentsAndKeywords()
         shown += help.keywordList()->item(i)->isHidden() ? 0 : 1;
     QVERIFY(shown >= 1);
     QVERIFY(shown < help.keywordList()->count());
-    QTest::keyClick(help.keywordEdit(), Qt::Key_Return);
+    help.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&help));
+    QCOMPARE(QApplication::focusWidget(), help.keywordEdit());
+    press(Qt::Key_Return);
     QVERIFY(help.browser()->toPlainText().contains(QStringLiteral("PAD")));
 }
 
@@ -545,6 +648,440 @@ void TstForm1::menuItemCancelsARunningCheck()
     QCOMPARE(m_form->StatusText(), u"Site update check cancelled"_qs);
     QVERIFY(m_dialogs->texts().isEmpty());
     QVERIFY(!QFile::exists(m_dir->file(u"kpver.ini"_qs)));
+}
+
+void TstForm1::addressKeysAndEnterOpenTheTypedAddress_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QKeyCombination>("addressKey");
+    QTest::addColumn<QKeyCombination>("enter");
+    const QKeyCombination ret(Qt::Key_Return);
+    QTest::newRow("Ctrl+L from the page, Enter") << "" << "page" << (Qt::CTRL | Qt::Key_L) << ret;
+    QTest::newRow("F6 from the find bar, Enter") << "" << "find bar" << QKeyCombination(Qt::Key_F6) << ret;
+    QTest::newRow("Alt+D from the page, keypad Enter")
+        << "" << "page" << (Qt::ALT | Qt::Key_D) << QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter);
+    // "&Datei" has the same access key there.
+    QTest::newRow("Alt+D in German from the box") << "Deutsch" << "box" << (Qt::ALT | Qt::Key_D) << ret;
+}
+
+void TstForm1::addressKeysAndEnterOpenTheTypedAddress()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, from);
+    QFETCH(QKeyCombination, addressKey);
+    QFETCH(QKeyCombination, enter);
+    if (!language.isEmpty())
+        m_form->LangExec(language);
+    open(url("/a"));
+    if (from == u"page"_qs) {
+        m_form->WebBrowser1->setFocus();
+        QTRY_VERIFY(m_form->WebBrowser1->isAncestorOf(QApplication::focusWidget()));
+    } else if (from == u"find bar"_qs) {
+        press(Qt::CTRL | Qt::Key_F);
+        QCOMPARE(QApplication::focusWidget(), m_form->edtFind);
+    }
+
+    press(addressKey);
+    QCOMPARE(QApplication::focusWidget(), m_form->cboUrl);
+    QCOMPARE(m_form->cboUrl->lineEdit()->selectedText(), url("/a"));
+    QVERIFY(m_form->edtFind->text().isEmpty());
+    QVERIFY(!QApplication::activePopupWidget()); // no menu opened
+
+    QSignalSpy loaded(m_form->WebBrowser1, &QWebEngineView::loadFinished);
+    type(url("/b"));
+    press(enter);
+    QVERIFY(loaded.wait(20000));
+    QCOMPARE(m_form->Browse().History(), (QStringList{url("/a"), url("/b")}));
+    QCOMPARE(m_form->cboUrl->itemText(0), url("/b"));
+}
+
+void TstForm1::framesLeaveAddressAndHistoryAlone_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QByteArray>("framePath");
+    QTest::newRow("a frame of the page") << "<iframe src=\"/b\"></iframe>" << QByteArray("/b");
+    QTest::newRow("a frame a script adds")
+        << "<script>setTimeout(function () { var f = document.createElement('iframe');"
+           " f.src = '/c'; document.body.appendChild(f); }, 50);</script>"
+        << QByteArray("/c");
+    QTest::newRow("a form that posts in its frame") << "<iframe src=\"/form\"></iframe>" << QByteArray("/posted");
+}
+
+void TstForm1::framesLeaveAddressAndHistoryAlone()
+{
+    QFETCH(QString, body);
+    QFETCH(QByteArray, framePath);
+    m_server->setReply("/framed", {html(u"framed"_qs, body), true});
+    m_server->setReply("/form", {html(u"form"_qs, u"<form method=\"post\" action=\"/posted\"><input name=\"x\" "
+                                                  "value=\"1\"></form><script>document.forms[0].submit();</script>"_qs),
+                                 true});
+    m_server->setReply("/posted", {html(u"posted"_qs, u"thanks"_qs), true});
+    open(url("/a"));
+    open(url("/framed"));
+    // The browser announces a navigation before it asks the server for it.
+    QTRY_VERIFY_WITH_TIMEOUT(m_server->paths.contains(framePath), 20000);
+    QCOMPARE(m_form->Browse().History(), (QStringList{url("/a"), url("/framed")}));
+    QCOMPARE(m_form->cboUrl->currentText(), url("/framed"));
+    QVERIFY(!m_form->ForwardAction->isEnabled());
+
+    // Refresh and Back act on the page the author sees.
+    const qsizetype asked = m_server->paths.count("/framed");
+    QSignalSpy loaded(m_form->WebBrowser1, &QWebEngineView::loadFinished);
+    QTest::mouseClick(m_form->RefreshBtn, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->paths.count("/framed"), asked + 1, 20000);
+    QCOMPARE(m_form->Browse().History().size(), 2);
+    QTest::mouseClick(m_form->BackBtn, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->WebBrowser1->url(), QUrl(url("/a")), 20000);
+    QCOMPARE(m_form->cboUrl->currentText(), url("/a"));
+}
+
+void TstForm1::refreshWithAnEmptyBoxBlanksThePage()
+{
+    open(url("/a"));
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("a \u2013 Quorvane Submit"));
+    press(Qt::CTRL | Qt::Key_L);
+    press(Qt::Key_Delete);
+    QVERIFY(m_form->cboUrl->currentText().isEmpty());
+    QTest::mouseClick(m_form->RefreshBtn, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->WebBrowser1->url(), QUrl(u"about:blank"_qs), 20000);
+    QTRY_COMPARE(m_form->windowTitle(), QStringLiteral("Quorvane Submit"));
+    QCOMPARE(m_form->Browse().History(), QStringList{url("/a")});
+    QVERIFY(m_form->cboUrl->currentText().isEmpty());
+}
+
+void TstForm1::findBarCountsAndStepsThroughMatches()
+{
+    m_server->setReply("/fruit", {html(u"fruit"_qs, u"apple banana Apple cherry apple"_qs), true});
+    open(url("/fruit"));
+    QVERIFY(!m_form->FindBar->isVisible());
+    press(Qt::CTRL | Qt::Key_F);
+    QVERIFY(m_form->FindBar->isVisible());
+    QCOMPARE(QApplication::focusWidget(), m_form->edtFind);
+
+    type(u"apple"_qs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->lblMatches->text(), u"1 of 3"_qs, 20000);
+    press(Qt::Key_Return);
+    QTRY_COMPARE(m_form->lblMatches->text(), u"2 of 3"_qs);
+    press(Qt::Key_F3);
+    QTRY_COMPARE(m_form->lblMatches->text(), u"3 of 3"_qs);
+    press(Qt::SHIFT | Qt::Key_F3);
+    QTRY_COMPARE(m_form->lblMatches->text(), u"2 of 3"_qs);
+    press(Qt::SHIFT | Qt::Key_Return);
+    QTRY_COMPARE(m_form->lblMatches->text(), u"1 of 3"_qs);
+    type(u"x"_qs);
+    QTRY_COMPARE(m_form->lblMatches->text(), u"No matches"_qs);
+
+    press(Qt::Key_Escape);
+    QVERIFY(!m_form->FindBar->isVisible());
+    QVERIFY(m_form->WebBrowser1->isAncestorOf(QApplication::focusWidget()));
+    // F3 with the bar closed opens it again with the text selected.
+    press(Qt::Key_F3);
+    QCOMPARE(QApplication::focusWidget(), m_form->edtFind);
+    QCOMPARE(m_form->edtFind->selectedText(), u"applex"_qs);
+}
+
+void TstForm1::zoomKeptPerSiteForTheRun()
+{
+    const QString other = QStringLiteral("http://localhost:%1/b").arg(QUrl(m_server->url()).port());
+    open(url("/a"));
+    press(Qt::CTRL | Qt::Key_Plus);
+    press(Qt::CTRL | Qt::Key_Equal);
+    QCOMPARE(m_form->WebBrowser1->zoomFactor(), 1.25);
+    open(other);
+    QCOMPARE(m_form->WebBrowser1->zoomFactor(), 1.0);
+    // Ctrl and the wheel, over the page.
+    QWidget *page = m_form->WebBrowser1->focusProxy();
+    QVERIFY(page);
+    const QPoint centre = page->rect().center();
+    QWheelEvent wheel(centre, page->mapToGlobal(centre), {}, QPoint(0, -120), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(QApplication::widgetAt(page->mapToGlobal(centre)), &wheel);
+    QCOMPARE(m_form->WebBrowser1->zoomFactor(), 0.9);
+    open(url("/c"));
+    QCOMPARE(m_form->WebBrowser1->zoomFactor(), 1.25);
+    press(Qt::CTRL | Qt::Key_0);
+    QCOMPARE(m_form->WebBrowser1->zoomFactor(), 1.0);
+    open(other);
+    QCOMPARE(m_form->WebBrowser1->zoomFactor(), 0.9);
+}
+
+void TstForm1::titleAndProgressShowThePage()
+{
+    QVERIFY(m_form->ProgressText().isEmpty());
+    open(url("/a"));
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("a \u2013 Quorvane Submit"));
+    QVERIFY(m_form->ProgressText().isEmpty());
+
+    m_server->setReply("/slow", {"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html><body>"
+                                 "<img src=\"/never\">start",
+                                 false});
+    m_server->setReply("/never", {"", false});
+    m_form->cboUrl->setEditText(url("/slow"));
+    m_form->FindAddress();
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->ProgressText().endsWith(u'%'), 20000);
+    QVERIFY(m_form->findChild<QLabel *>(u"Progress"_qs)->isVisible());
+    QTest::mouseClick(m_form->StopBtn, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->ProgressText().isEmpty(), 20000);
+}
+
+void TstForm1::boxesComeUpAboveAShownSelector_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::newRow("message box from the selector") << "message";
+    QTest::newRow("input box from the selector") << "input";
+    QTest::newRow("configuration window from the menu") << "configuration";
+}
+
+void TstForm1::boxesComeUpAboveAShownSelector()
+{
+    QFETCH(QString, box);
+    TQtDialogs real;
+    TDialogs *scripted = setDialogs(&real);
+    TfrmData data;
+    data.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&data));
+    QWidget *owner = &data;
+    if (box == u"configuration"_qs) {
+        owner = m_form;
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form));
+    }
+    // The configuration window lists the programs of the data module.
+    std::unique_ptr<TDM1> dm;
+    if (box == u"configuration"_qs)
+        dm = std::make_unique<TDM1>();
+
+    // Looked at while the box is up, then closed as the user closes it.
+    QWidget *parent = nullptr;
+    bool onTop = false;
+    bool active = false;
+    QTimer::singleShot(0, this, [&] {
+        QTRY_VERIFY(QApplication::activeModalWidget() && QApplication::activeWindow() == QApplication::activeModalWidget());
+        if (QWidget *shown = QApplication::activeModalWidget()) {
+            parent = shown->parentWidget();
+            onTop = shown->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            active = shown->isActiveWindow() && shown->isAncestorOf(QApplication::focusWidget());
+        }
+        press(Qt::Key_Escape);
+    });
+    if (box == u"message"_qs)
+        Dialogs().message(u"Title"_qs, u"Text"_qs, TDialogs::Icon::Information, &data);
+    else if (box == u"input"_qs)
+        QVERIFY(!Dialogs().inputText(u"Title"_qs, u"Name:"_qs, u"x"_qs, data.body()));
+    else
+        press(Qt::ALT | Qt::Key_C); // the window is modal without holding the menu's handler
+    QTRY_VERIFY(parent);
+    setDialogs(scripted);
+    QCOMPARE(parent, owner);
+    QVERIFY(onTop);
+    QVERIFY(active);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
+void TstForm1::downloadSavesWhereChosen_data()
+{
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("saved") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TstForm1::downloadSavesWhereChosen()
+{
+    QFETCH(bool, saved);
+    const QByteArray body(70000, 'z');
+    m_server->setReply("/file.zip", {"HTTP/1.0 200 OK\r\nContent-Type: application/zip\r\nContent-Length: "
+                                         + QByteArray::number(body.size()) + "\r\n\r\n" + body,
+                                     true});
+    m_server->setReply("/a", {page(u"a"_qs, url("/file.zip")), true});
+    open(url("/a"));
+    const QString chosen = m_dir->file(u"chosen.zip"_qs);
+    if (saved)
+        m_dialogs->fileAnswers << chosen;
+    m_form->WebBrowser1->page()->runJavaScript(QStringLiteral("document.getElementById('next').click()"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->texts(u"saveFile"_qs).size(), 1, 20000);
+
+    const TScriptedDialogs::Call &asked = m_dialogs->calls.last();
+    QCOMPARE(asked.title, u"Save as"_qs);
+    QCOMPARE(asked.text, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + u"/file.zip|All Files|*"_qs);
+    QCOMPARE(asked.parent.data(), m_form);
+    if (saved) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->StatusText().startsWith(u"Download complete: "_qs), 20000);
+        QCOMPARE(m_dir->read(u"chosen.zip"_qs), body);
+    }
+    // The page stays, and the history does not keep the file.
+    QCOMPARE(m_form->WebBrowser1->url(), QUrl(url("/a")));
+    QCOMPARE(m_form->Browse().History(), QStringList{url("/a")});
+    QCOMPARE(m_form->cboUrl->currentText(), url("/a"));
+    QVERIFY(!m_form->BackAction->isEnabled());
+    if (!saved)
+        QVERIFY(!QFile::exists(chosen));
+}
+
+void TstForm1::certificateQuestion_data()
+{
+    QTest::addColumn<bool>("proceed");
+    QTest::newRow("Continue anyway") << true;
+    QTest::newRow("Go back") << false;
+}
+
+void TstForm1::certificateQuestion()
+{
+    QFETCH(bool, proceed);
+    const QString openssl = QStandardPaths::findExecutable(u"openssl"_qs);
+    if (openssl.isEmpty())
+        QSKIP("openssl is not installed: no self-signed certificate can be made for the HTTPS server");
+    QProcess make;
+    make.setWorkingDirectory(m_dir->path());
+    make.start(openssl, {u"req"_qs, u"-x509"_qs, u"-newkey"_qs, u"rsa:2048"_qs, u"-nodes"_qs, u"-keyout"_qs,
+                         u"key.pem"_qs, u"-out"_qs, u"cert.pem"_qs, u"-days"_qs, u"2"_qs, u"-subj"_qs,
+                         u"/CN=127.0.0.1"_qs, u"-addext"_qs, u"subjectAltName=IP:127.0.0.1"_qs});
+    QVERIFY(make.waitForFinished(60000) && make.exitCode() == 0);
+    THttpTestServer secure(m_dir->read(u"cert.pem"_qs), m_dir->read(u"key.pem"_qs));
+    secure.setReply("/s", {page(u"secure"_qs, url("/b")), true});
+    const QString address = secure.url() + u"/s"_qs;
+
+    open(url("/a"));
+    for (int visit = 0; visit < 2; ++visit) {
+        m_dialogs->questionAnswers << proceed;
+        QSignalSpy loaded(m_form->WebBrowser1, &QWebEngineView::loadFinished);
+        press(Qt::CTRL | Qt::Key_L);
+        type(address);
+        press(Qt::Key_Return);
+        if (proceed) {
+            QVERIFY(loaded.wait(20000));
+            QTRY_COMPARE(m_form->windowTitle(), QStringLiteral("secure \u2013 Quorvane Submit"));
+            QCOMPARE(m_form->Browse().History(), (QStringList{url("/a"), address}));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(m_form->cboUrl->currentText(), url("/a"), 20000);
+            QCOMPARE(m_form->Browse().History(), QStringList{url("/a")});
+            QVERIFY(!secure.paths.contains("/s"));
+            // The engine's error page never replaces the page shown.
+            QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
+            QCOMPARE(m_form->WebBrowser1->url(), QUrl(url("/a")));
+            QCOMPARE(m_form->windowTitle(), QStringLiteral("a \u2013 Quorvane Submit"));
+        }
+        // Asked once for the site: the answer holds for the run.
+        QCOMPARE(m_dialogs->texts(u"choose"_qs).size(), 1);
+    }
+    const TScriptedDialogs::Call &asked = m_dialogs->calls.last();
+    QCOMPARE(asked.title, u"Certificate Error"_qs);
+    QVERIFY(asked.text.startsWith(u"The certificate of this site is not trusted.\n\n127.0.0.1\n"_qs));
+    QVERIFY(asked.text.endsWith(u"|Continue anyway|Go back"_qs));
+    QCOMPARE(asked.parent.data(), m_form);
+}
+
+void TstForm1::contextMenuOffersWhatWorks()
+{
+    TUrlCatcher catcher;
+    m_server->setReply("/a", {html(u"a"_qs, u"<a id=\"next\" href=\"/b\" style=\"display:block;height:100px\">"
+                                             "next</a><p>text</p>"_qs),
+                              true});
+    open(url("/a"));
+    QWidget *page = m_form->WebBrowser1->focusProxy();
+    // The page may not take a click before it has been drawn: click until the menu shows.
+    const auto rightClick = [&](QPoint at) {
+        bool shownMenu = false;
+        for (int attempt = 0; attempt < 20 && !shownMenu; ++attempt) {
+            QTest::mouseClick(page, Qt::RightButton, {}, at);
+            shownMenu = QTest::qWaitFor([&] { return m_form->WebMenu->isVisible(); }, 1000);
+        }
+        QVERIFY(shownMenu);
+    };
+    const auto shown = [&] {
+        QStringList names;
+        for (QAction *a : m_form->WebMenu->actions()) {
+            if (a->isVisible() && !a->isSeparator())
+                names << a->objectName();
+        }
+        return names;
+    };
+
+    rightClick(QPoint(20, 40)); // on the link
+    QCOMPARE(shown(), (QStringList{u"Back1"_qs, u"Forward1"_qs, u"Refresh1"_qs, u"OpenLink1"_qs, u"SaveLink1"_qs,
+                                   u"CopyLink1"_qs, u"OpenExternal1"_qs, u"SavePage1"_qs, u"ViewSource1"_qs}));
+    QAction *openLink = action("OpenLink1");
+    QTest::mouseClick(m_form->WebMenu, Qt::LeftButton, {}, m_form->WebMenu->actionGeometry(openLink).center());
+    QCOMPARE(catcher.opened, QList<QUrl>{QUrl(url("/b"))});
+
+    rightClick(QPoint(20, page->height() - 10)); // below the text
+    QCOMPARE(shown(), (QStringList{u"Back1"_qs, u"Forward1"_qs, u"Refresh1"_qs, u"OpenExternal1"_qs,
+                                   u"SavePage1"_qs, u"ViewSource1"_qs}));
+    QTest::mouseClick(m_form->WebMenu, Qt::LeftButton, {},
+                      m_form->WebMenu->actionGeometry(action("ViewSource1")).center());
+    auto *source = m_form->findChild<QWebEngineView *>(u"SourceWindow"_qs);
+    QVERIFY(source && source->isWindow() && source->isVisible());
+    QCOMPARE(source->url(), QUrl(u"view-source:"_qs + url("/a")));
+    // The form being filled in stays.
+    QCOMPARE(m_form->WebBrowser1->url(), QUrl(url("/a")));
+    QCOMPARE(m_form->Browse().History(), QStringList{url("/a")});
+
+    // Save page goes through the downloads: asked where, then saved there.
+    m_dialogs->fileAnswers << m_dir->file(u"page.html"_qs);
+    rightClick(QPoint(20, page->height() - 10));
+    QTest::mouseClick(m_form->WebMenu, Qt::LeftButton, {},
+                      m_form->WebMenu->actionGeometry(action("SavePage1")).center());
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->StatusText().startsWith(u"Download complete: "_qs), 20000);
+    QCOMPARE(m_dialogs->calls.last().kind, u"saveFile"_qs);
+    QVERIFY(m_dialogs->calls.last().text.endsWith(u"|Web Pages|*.html;*.htm"_qs));
+    QVERIFY(m_dir->read(u"page.html"_qs).contains("<p>text</p>"));
+    QCOMPARE(m_form->Browse().History(), QStringList{url("/a")});
+}
+
+void TstForm1::pageBoxesGoThroughTheDialogs()
+{
+    m_server->setReply("/ask", {html(u"ask"_qs, u"<script>alert('Fill in every field');"
+                                                 "document.title = confirm('Send now?') ? 'sent' : 'kept';</script>"_qs),
+                                true});
+    m_dialogs->questionAnswers << true;
+    open(url("/ask"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->WebBrowser1->title(), u"sent"_qs, 20000);
+    QCOMPARE(m_dialogs->texts(), QStringList{u"127.0.0.1|Fill in every field"_qs});
+    QCOMPARE(m_dialogs->texts(u"choose"_qs), QStringList{u"127.0.0.1|Send now?|OK|Cancel"_qs});
+    for (const TScriptedDialogs::Call &call : m_dialogs->calls)
+        QCOMPARE(call.parent.data(), m_form->WebBrowser1);
+}
+
+void TstForm1::windowPlacesFitTheScreenAndAreKept()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    delete m_form;
+    m_form = new TForm1;
+    m_form->show();
+    auto data = std::make_unique<TfrmData>();
+    auto sites = std::make_unique<TfrmSites>();
+    // Each opens wholly on the (small) screen, in its own size.
+    for (QWidget *w : std::initializer_list<QWidget *>{m_form, data.get(), sites.get()})
+        QVERIFY2(screen.contains(w->geometry()), qPrintable(w->objectName()));
+    QCOMPARE(m_form->size(), QSize(503, 370));
+    QCOMPARE(sites->size(), QSize(256, 512));
+
+    // Moved, and the data selector rolled up: they reopen where they were, rolled down.
+    m_form->setGeometry(40, 50, 600, 400);
+    data->setGeometry(10, 20, 250, 300);
+    data->CaptionDoubleClick();
+    QVERIFY(data->height() < TSelectorWindow::RolledDownHeight);
+    sites->move(500, 60);
+    m_form->close();
+    data.reset();
+    sites.reset();
+    delete m_form;
+    m_form = new TForm1;
+    data = std::make_unique<TfrmData>();
+    sites = std::make_unique<TfrmSites>();
+    QCOMPARE(m_form->geometry(), QRect(40, 50, 600, 400));
+    QCOMPARE(data->geometry(), QRect(10, 20, 250, 300));
+    QCOMPARE(sites->pos(), QPoint(500, 60));
+
+    // A place that no screen shows any more comes back onto the screen.
+    TWindowPlaces places;
+    places.setPlace(u"frmSites"_qs, {QRect(3000, 2000, 256, 512), false});
+    places.save();
+    sites = std::make_unique<TfrmSites>();
+    QVERIFY(screen.contains(sites->geometry()));
+    QCOMPARE(sites->size(), QSize(256, 512));
+    // The settings file keeps only its own keys.
+    QVERIFY(!TIniFile(m_dir->file(u"kelsprint.ini"_qs)).sectionExists(u"frmSites"_qs));
 }
 
 int main(int argc, char *argv[])
