@@ -115,6 +115,8 @@ const WindowPaths kLists[] = {
          "DeleteProgram1.Caption",
          "Help1.Caption",
          "ConfiguringKelsprint1.Caption",
+         "ExportPAD1.Caption",
+         "CheckPAD1.Caption",
      }},
     {"frmData",
      {

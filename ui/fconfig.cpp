@@ -9,23 +9,29 @@
 #include "helpwindow.h"
 #include "include.h"
 #include "language.h"
+#include "padwriter.h"
 #include "pathlists.h"
 #include "showerror.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -43,6 +49,28 @@ const QStringList kSystems = {
     QStringLiteral("PalmOS"), QStringLiteral("Linux")};
 const QStringList kInstallKinds = {QStringLiteral("None"), QStringLiteral("Install"),
                                    QStringLiteral("Install and Uninstall")};
+
+// The drop-down's text; one of its (perhaps translated) items as the English
+// item, which the PAD export knows.
+QString ownItem(const QComboBox *combo, const QStringList &english)
+{
+    const QString text = combo->currentText();
+    const int i = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    return i >= 0 && i < english.size() ? english[i] : text;
+}
+
+// The field of the window that edits the TConfig field of that name.
+QWidget *fieldNamed(const QObject &window, const QString &field)
+{
+    if (field == QLatin1String("FileDate"))
+        return window.findChild<QWidget *>(QStringLiteral("dteFile"));
+    if (field == QLatin1String("ExpireDate"))
+        return window.findChild<QWidget *>(QStringLiteral("dteExpire"));
+    for (const char *prefix : {"edt", "mem", "cbo"})
+        if (auto *w = window.findChild<QWidget *>(QLatin1String(prefix) + field))
+            return w;
+    return nullptr;
+}
 
 // The company fields in AppConfig's order.
 QString TConfig::*const kCompanyValues[] = {
@@ -202,7 +230,14 @@ TfrmConfig::TfrmConfig(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setMenuBar(MainMenu1);
-    layout->addWidget(PageControl1);
+    layout->addWidget(PageControl1, 1);
+    lstPadFindings = named(new QTreeWidget, "lstPadFindings");
+    lstPadFindings->setRootIsDecorated(false);
+    lstPadFindings->setHeaderLabels({TranslateMsg(QStringLiteral("Field")), TranslateMsg(QStringLiteral("Problem")),
+                                     TranslateMsg(QStringLiteral("Value"))});
+    lstPadFindings->header()->setStretchLastSection(true);
+    lstPadFindings->hide();
+    layout->addWidget(lstPadFindings);
 
     // The window's help topic, as Help > Configuring Kelsprint.
     auto *help = new QAction(this);
@@ -254,6 +289,8 @@ void TfrmConfig::buildMenu()
     Saveall1 = item(File1, "Saveall1", QStringLiteral("Save &all"), &TfrmConfig::Saveall1Click);
     File1->addSeparator();
     ImportPAD1 = item(File1, "ImportPAD1", QStringLiteral("Import &PAD"), &TfrmConfig::ImportPAD1Click);
+    ExportPAD1 = item(File1, "ExportPAD1", QStringLiteral("&Export PAD"), &TfrmConfig::ExportPAD1Click);
+    CheckPAD1 = item(File1, "CheckPAD1", QStringLiteral("Chec&k PAD data"), &TfrmConfig::CheckPAD1Click);
     File1->addSeparator();
     Exit1 = item(File1, "Exit1", QStringLiteral("E&xit"), &TfrmConfig::Exit1Click);
 
@@ -465,6 +502,7 @@ void TfrmConfig::connectHandlers()
             [this] { run(&TfrmConfig::cboProgramNameChange); });
     connect(cboProgramName, &QComboBox::activated, this, [this] { run(&TfrmConfig::cboProgramNameChange); });
     connect(btnBrowseFile, &QPushButton::clicked, this, [this] { run(&TfrmConfig::btnBrowseFileClick); });
+    connect(lstPadFindings, &QTreeWidget::itemActivated, this, &TfrmConfig::padFindingActivated);
 }
 
 void TfrmConfig::run(void (TfrmConfig::*handler)())
@@ -651,6 +689,98 @@ void TfrmConfig::btnBrowseFileClick()
 
 void TfrmConfig::ImportPAD1Click()
 {
+}
+
+TConfig TfrmConfig::padRecord() const
+{
+    TConfig record = *AppConfig;
+    for (qsizetype i = 0; i < m_companyFields.size(); ++i)
+        record.*kCompanyValues[i] = m_companyFields[i]->text();
+    for (const TProgramField &f : programFields(*this)) {
+        if (f.date)
+            record.*f.date = static_cast<TDateEdit *>(f.widget)->date();
+        else
+            record.*f.text = textOf(f.widget);
+    }
+    record.ProgramName = cboProgramName->currentText();
+    record.License = ownItem(cboLicense, kLicenses);
+    record.OS = ownItem(cboOS, kSystems);
+    record.Install = ownItem(cboInstall, kInstallKinds);
+    return record;
+}
+
+void TfrmConfig::showPadFindings(const QList<TPadFinding> &findings)
+{
+    lstPadFindings->clear();
+    for (const TPadFinding &f : findings) {
+        // The field as its label names it on the page, else as the file does.
+        QString name = f.element;
+        if (QWidget *field = fieldNamed(*this, f.field))
+            for (const QLabel *label : findChildren<QLabel *>())
+                if (label->buddy() == field)
+                    name = label->text().remove(u'&').remove(QRegularExpression(QStringLiteral(":\\s*$")));
+        auto *line = new QTreeWidgetItem(lstPadFindings, {name, f.problem, QString(f.value).replace(u'\n', u' ')});
+        line->setData(0, Qt::UserRole, f.field);
+        line->setToolTip(2, f.value);
+    }
+    lstPadFindings->setVisible(!findings.isEmpty());
+    if (!findings.isEmpty())
+        lstPadFindings->resizeColumnToContents(0);
+}
+
+void TfrmConfig::padFindingActivated(QTreeWidgetItem *item)
+{
+    QWidget *field = fieldNamed(*this, item->data(0, Qt::UserRole).toString());
+    if (!field)
+        return;
+    for (int i = 0; i < PageControl1->count(); ++i)
+        if (PageControl1->widget(i)->isAncestorOf(field))
+            PageControl1->setCurrentIndex(i);
+    field->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmConfig::CheckPAD1Click()
+{
+    const QList<TPadFinding> findings = CheckPad(padRecord());
+    showPadFindings(findings);
+    if (findings.isEmpty())
+        Dialogs().message(TranslateMsg(QStringLiteral("Check PAD data")),
+                          TranslateMsg(QStringLiteral("The details make a sound PAD file.")),
+                          TDialogs::Icon::Information, this);
+}
+
+void TfrmConfig::ExportPAD1Click()
+{
+    const TConfig record = padRecord();
+    const QList<TPadFinding> findings = CheckPad(record);
+    showPadFindings(findings);
+    const QString title = TranslateMsg(QStringLiteral("Export PAD"));
+    if (!findings.isEmpty()
+        && !Dialogs().question(title,
+                               TranslateMsg(QStringLiteral("The check found %1 problems, listed below the pages. "
+                                                           "Write the PAD file all the same?"))
+                                   .arg(findings.size()),
+                               this))
+        return;
+    // The program's name as a file name: no folder separators or characters
+    // that Windows refuses in names.
+    QString name = record.ProgramName.trimmed();
+    name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]")), QStringLiteral("_"));
+    if (name.isEmpty() || name.startsWith(u'.'))
+        name.prepend(QStringLiteral("PAD"));
+    const QString file =
+        Dialogs().saveFile(title, AppConfig->LastPADPath + name + QStringLiteral(".xml"),
+                           TranslateMsg(QStringLiteral("PAD Files|*.Xml|Text Files|*.TXT|All Files|*.*")), this);
+    if (file.isEmpty())
+        return;
+    AppConfig->LastPADPath = FolderOfFile(file);
+    // The file is replaced whole or not at all.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(WritePad(record, QStringLiteral("Quorvane Submit ")
+                                                                      + QCoreApplication::applicationVersion()))
+                                              < 0
+        || !out.commit())
+        throw EFileError(TranslateMsg(QStringLiteral("%1 cannot be written: %2")).arg(file, out.errorString()));
 }
 
 void TfrmConfig::ConfiguringKelsprint1Click()

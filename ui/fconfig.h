@@ -12,6 +12,10 @@ class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TConfig;
+struct TPadFinding;
 class TDateEdit;
 class TLanguage;
 
@@ -42,6 +46,8 @@ public:
     QAction *Saveprogram1 = nullptr;
     QAction *Saveall1 = nullptr;
     QAction *ImportPAD1 = nullptr;
+    QAction *ExportPAD1 = nullptr;
+    QAction *CheckPAD1 = nullptr;
     QAction *Exit1 = nullptr;
     QMenu *Program1 = nullptr;
     QAction *NewProgram1 = nullptr;
@@ -103,6 +109,10 @@ public:
     QPlainTextEdit *memDesc450 = nullptr;
     QPlainTextEdit *memDesc800 = nullptr;
 
+    // The problems File > Check PAD data found, below the pages; hidden while
+    // there are none. A double click on a line takes the author to its field.
+    QTreeWidget *lstPadFindings = nullptr;
+
     // "Kelsprint Options", whose tab is hidden
     QCheckBox *chkSiteEffects = nullptr;
 
@@ -156,6 +166,11 @@ public:
     void DeleteProgram1Click();
     void btnBrowseFileClick();
     void ImportPAD1Click();
+    // Checks the values on show and writes them as a PAD file, after asking
+    // when the check found problems.
+    void ExportPAD1Click();
+    // Checks the values on show against the PAD rules and lists the problems.
+    void CheckPAD1Click();
     void ConfiguringKelsprint1Click();
     void Exit1Click();
 
@@ -176,6 +191,12 @@ private:
     void run(void (TfrmConfig::*handler)());
     bool askSave(const char *question);
     void FormDestroy();
+    // The company details and the program fields as they stand, unsaved
+    // edits included; the drop-downs' translated items as their English ones.
+    TConfig padRecord() const;
+    // Lists the findings (or hides the list when there are none).
+    void showPadFindings(const QList<TPadFinding> &findings);
+    void padFindingActivated(QTreeWidgetItem *item);
 
     QList<QLineEdit *> m_companyFields; // in AppConfig's order
     bool m_closed = false;

@@ -51,6 +51,28 @@ const QStringList kMessageKeys = {
     u"%1 holds no company details; nothing was imported."_qs,
     u"Imported, but the release date %1 is not a valid date."_qs,
     u"Imported, but the expiry date %1 is not a valid date."_qs,
+    // The PAD export and check
+    u"Required, but empty."_qs,
+    u"Holds control characters, which a PAD file leaves out."_qs,
+    u"Longer than %1 characters (%2)."_qs,
+    u"Only letters, digits, '.', '_' and '-' are allowed."_qs,
+    u"Not an amount in dollars (digits, at most two after the point)."_qs,
+    u"Not a whole number of bytes."_qs,
+    u"Not a whole number of days."_qs,
+    u"Not a PAD value: %1."_qs,
+    u"Not an e-mail address."_qs,
+    u"Give a first and a last name."_qs,
+    u"Not a web address (http://, https:// or ftp://)."_qs,
+    u"Not the address of an image (.png, .gif, .jpg, .jpeg or .bmp)."_qs,
+    u"Not the address of an .xml file."_qs,
+    u"Field"_qs,
+    u"Problem"_qs,
+    u"Value"_qs,
+    u"Check PAD data"_qs,
+    u"The details make a sound PAD file."_qs,
+    u"Export PAD"_qs,
+    u"The check found %1 problems, listed below the pages. Write the PAD file all the same?"_qs,
+    u"%1 cannot be written: %2"_qs,
     // The tables and a second instance
     u"%1 is in use by another program."_qs,
     u"%1 cannot be changed: its folder is read-only."_qs,
@@ -187,7 +209,7 @@ void TstTranslations::pathLists()
 {
     QCOMPARE(LanguageWindows(), (QStringList{u"Form1"_qs, u"frmConfig"_qs, u"frmData"_qs, u"frmSites"_qs,
                                               u"AboutBox"_qs}));
-    const QList<int> sizes = {39, 60, 1, 23, 6};
+    const QList<int> sizes = {39, 62, 1, 23, 6};
     for (int i = 0; i < sizes.size(); ++i) {
         const QString window = LanguageWindows().at(i);
         QStringList paths = LanguagePaths(window);
@@ -206,7 +228,7 @@ void TstTranslations::pathLists()
     QCOMPARE(config.filter(u".Items"_qs), (QStringList{u"frmConfig.cboLicense.Items"_qs,
                                                       u"frmConfig.cboOS.Items"_qs,
                                                       u"frmConfig.cboInstall.Items"_qs}));
-    QCOMPARE(config.last(), u"frmConfig.ConfiguringKelsprint1.Caption"_qs);
+    QCOMPARE(config.last(), u"frmConfig.CheckPAD1.Caption"_qs);
     QCOMPARE(LanguagePaths(u"frmSites"_qs).mid(7, 3),
              (QStringList{u"frmSites.ToolBar1.Caption"_qs, u"frmSites.ToolButton1.Hint"_qs,
                           u"frmSites.ToolButton1.Caption"_qs}));

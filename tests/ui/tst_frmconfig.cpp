@@ -7,6 +7,7 @@
 #include "helpwindow.h"
 #include "inifile.h"
 #include "language.h"
+#include "padfile.h"
 #include "scratchdir.h"
 #include "scripteddialogs.h"
 #include "translatemsg.h"
@@ -27,6 +28,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTreeWidget>
 #include <QWindow>
 #include <memory>
 
@@ -133,6 +135,8 @@ private slots:
     void tabOrder();
     void translated();
     void helpTopic();
+    void checkPadListsFindingsThatLeadToTheirFields();
+    void exportPadAsksThenWritesTheFieldsAsShown();
 
 private:
     void open();
@@ -278,7 +282,9 @@ void TstFrmConfig::windowAsOpened()
     for (QAction *a : f.File1->actions())
         file << (a->isSeparator() ? u"-"_qs : a->text());
     QCOMPARE(file, (QStringList{u"Save &company"_qs, u"&Save program"_qs, u"Save &all"_qs, u"-"_qs,
-                                u"Import &PAD"_qs, u"-"_qs, u"E&xit"_qs}));
+                                u"Import &PAD"_qs, u"&Export PAD"_qs, u"Chec&k PAD data"_qs, u"-"_qs,
+                                u"E&xit"_qs}));
+    QVERIFY(f.lstPadFindings->isHidden());
     QCOMPARE(f.NewProgram1->shortcut(), QKeySequence(u"Ctrl+N"_qs));
     QStringList bar;
     for (QAction *a : f.MainMenu1->actions())
@@ -740,6 +746,84 @@ void TstFrmConfig::helpTopic()
     QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {}, bar->mapTo(help, bar->tabRect(1).center()));
     QCOMPARE(pages->currentIndex(), 1);
     help->close();
+}
+
+void TstFrmConfig::checkPadListsFindingsThatLeadToTheirFields()
+{
+    open();
+    pick(u"Alpha"_qs);
+    TfrmConfig &f = *m_form;
+    focus(f.edtDesc45);
+    f.CheckPAD1->trigger();
+    QTreeWidget *list = f.lstPadFindings;
+    QVERIFY(list->isVisible());
+    QStringList lines;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = list->topLevelItem(i);
+        lines << item->text(0) + u'|' + item->text(1) + u'|' + item->text(2);
+    }
+    // The field by its label, the problem, the value as it would be written.
+    QVERIFY2(lines.contains(u"Version|Only letters, digits, '.', '_' and '-' are allowed.|Field0 A"_qs),
+             qPrintable(lines.join(u'\n')));
+    QVERIFY(lines.contains(u"License|Not a PAD value: Field5 A.|Field5 A"_qs));
+    QVERIFY(lines.contains(u"Contact|Required, but empty.|"_qs));
+    QCOMPARE(m_data->dialogs.calls.size(), 0);
+
+    // A double click on a line brings up the field's page with the cursor in it.
+    QTreeWidgetItem *contact = list->findItems(u"Contact"_qs, Qt::MatchExactly).first();
+    list->scrollToItem(contact);
+    // As the system delivers it: a click, a press, the double click, a release.
+    const QPoint at = list->visualItemRect(contact).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(f.PageControl1->currentWidget(), f.tabCompany);
+    QTRY_COMPARE(focusName(m_form.get()), u"edtContact"_qs);
+}
+
+void TstFrmConfig::exportPadAsksThenWritesTheFieldsAsShown()
+{
+    const QString folder = m_data->dir.file(u"pads/"_qs);
+    QVERIFY(QDir().mkdir(folder));
+    m_data->config.LastPADPath = u"/start/"_qs;
+    open();
+    pick(u"Alpha"_qs);
+    TfrmConfig &f = *m_form;
+    type(f.memDesc250, QString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), u"second line & <more>"_qs);
+    focus(f.cboLicense);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // "Time-limited trial"
+    const QString target = folder + u"Alpha.xml"_qs;
+
+    // No to the question, then a cancelled save: nothing is written.
+    m_data->dialogs.questionAnswers << false << true;
+    f.ExportPAD1->trigger();
+    f.ExportPAD1->trigger();
+    QCOMPARE(m_data->dialogs.texts(u"saveFile"_qs),
+             QStringList{u"Export PAD|/start/Alpha.xml|PAD Files|*.Xml|Text Files|*.TXT|All Files|*.*"_qs});
+    QVERIFY(!QFile::exists(target));
+    QCOMPARE(m_data->config.LastPADPath, u"/start/"_qs);
+    QVERIFY(f.lstPadFindings->isVisible());
+
+    m_data->dialogs.questionAnswers << true;
+    m_data->dialogs.fileAnswers << target;
+    f.ExportPAD1->trigger();
+    QCOMPARE(m_data->config.LastPADPath, folder);
+    const QStringList asked = questions();
+    QCOMPARE(asked.filter(u"question:"_qs).size(), 3);
+    QVERIFY(asked.filter(u"message:"_qs).isEmpty());
+    const TPadData pad = ReadPadFile(target, TPadTarget::Program);
+    QCOMPARE(*pad.ProgramName, u"Alpha"_qs);
+    QCOMPARE(*pad.Version, u"Field0 A"_qs);
+    QCOMPARE(*pad.Desc250, u"Field20 A\nsecond line & <more>"_qs);
+    QCOMPARE(*pad.License, u"Shareware"_qs);
+    QCOMPARE(*pad.Company, u"Quorvane Software"_qs);
+    QCOMPARE(*pad.FileDate, QDate(2001, 7, 4));
+    QCOMPARE(*pad.ExpireDate, QDate(2001, 8, 3));
+    QVERIFY(f.ProgramChanged); // exporting saves nothing
+    QCOMPARE(column(u"Alpha"_qs, u"Desc250"_qs), u"Field20 A"_qs);
 }
 
 int main(int argc, char *argv[])
