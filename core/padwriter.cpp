@@ -36,11 +36,9 @@ const QStringList kOsSupports = {
     u"BlackBerry"_qs, u"iPhone"_qs, u"iPad"_qs, u"Android"_qs, u"Symbian"_qs, u"Handheld/Mobile Other"_qs,
     u"Netware"_qs, u"Not Applicable"_qs, u"Other"_qs};
 
-const char kWebPattern[] = R"(^(https?|ftp)://[^\s/?#]+[^\s]*$)";
-
 // The rules of one value of the file. A value is a text field of TConfig or
-// one of its dates (written as yyyy-MM-dd for the check, empty when unset);
-// mapped fields are checked as they are written.
+// one of its dates (yyyy-MM-dd for the check, empty when unset); mapped
+// fields are checked as they are written. Patterns ignore letter case.
 struct TPadRule
 {
     const char *field;
@@ -49,6 +47,7 @@ struct TPadRule
     QDate TConfig::*date = nullptr;
     bool required = false;
     int maxLength = 0; // 0: no limit
+    bool webAddress = false; // http, https or ftp
     const char *pattern = nullptr;
     const char *patternProblem = nullptr;
     QString (*map)(const QString &) = nullptr;
@@ -57,69 +56,81 @@ struct TPadRule
 
 const char kImage[] = R"(\.(png|gif|jpe?g|bmp)$)";
 const char kImageProblem[] = "Not the address of an image (.png, .gif, .jpg, .jpeg or .bmp).";
-const char kWebProblem[] = "Not a web address (http://, https:// or ftp://).";
-const char kMailPattern[] = R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)";
+const char kMail[] = R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)";
 const char kMailProblem[] = "Not an e-mail address.";
 
 // In the order of the file.
 const TPadRule kRules[] = {
-    {"Company", "Company_Info/Company_Name", &TConfig::Company, nullptr, true, 0},
-    {"Addr1", "Company_Info/Address_1", &TConfig::Addr1, nullptr, true, 0},
-    {"Addr2", "Company_Info/Address_2", &TConfig::Addr2},
-    {"City", "Company_Info/City_Town", &TConfig::City, nullptr, true},
-    {"State", "Company_Info/State_Province", &TConfig::State, nullptr, true},
-    {"Postal", "Company_Info/Zip_Postal_Code", &TConfig::Postal, nullptr, true},
-    {"Country", "Company_Info/Country", &TConfig::Country, nullptr, true},
-    {"WebSite", "Company_Info/Company_WebSite_URL", &TConfig::WebSite, nullptr, true, 0, kWebPattern,
-     kWebProblem},
-    {"Contact", "Contact_Info/Contact_First_Name, Contact_Last_Name", &TConfig::Contact, nullptr, true, 0,
-     R"(^\S+\s+\S)", "Give a first and a last name."},
-    {"ContactEMail", "Contact_Info/Contact_Email", &TConfig::ContactEMail, nullptr, true, 0, kMailPattern,
-     kMailProblem},
-    {"EMail", "Support_Info/General_Email", &TConfig::EMail, nullptr, true, 0, kMailPattern, kMailProblem},
-    {"TelNo", "Support_Info/General_Phone", &TConfig::TelNo},
-    {"ProgramName", "Program_Info/Program_Name", &TConfig::ProgramName, nullptr, true, 40},
-    {"Version", "Program_Info/Program_Version", &TConfig::Version, nullptr, true, 15, R"(^[A-Za-z0-9._-]*$)",
-     "Only letters, digits, '.', '_' and '-' are allowed."},
-    {"FileDate", "Program_Info/Program_Release_Month, Day, Year", nullptr, &TConfig::FileDate, true},
-    {"Price", "Program_Info/Program_Cost_Dollars", &TConfig::Price, nullptr, true, 0, R"(^\d+(\.\d{1,2})?$)",
-     "Not an amount in dollars (digits, at most two after the point)."},
-    {"License", "Program_Info/Program_Type", &TConfig::License, nullptr, true, 0, nullptr, nullptr,
-     PadProgramType, &kProgramTypes},
-    {"Install", "Program_Info/Program_Install_Support", &TConfig::Install, nullptr, true, 0, nullptr, nullptr,
-     PadInstallSupport, &kInstallSupports},
-    {"OS", "Program_Info/Program_OS_Support", &TConfig::OS, nullptr, true, 0, nullptr, nullptr, PadOsSupport,
-     &kOsSupports},
-    {"SysReq", "Program_Info/Program_System_Requirements", &TConfig::SysReq, nullptr, false, 100},
-    {"FileSize", "File_Info/File_Size_Bytes", &TConfig::FileSize, nullptr, true, 0, R"(^\d+$)",
-     "Not a whole number of bytes."},
-    {"TrialPeriod", "Expire_Info/Expire_Count", &TConfig::TrialPeriod, nullptr, false, 0, R"(^\d+$)",
-     "Not a whole number of days."},
-    {"ExpireDate", "Expire_Info/Expire_Month, Day, Year", nullptr, &TConfig::ExpireDate},
-    {"Keywords", "Program_Descriptions/English/Keywords", &TConfig::Keywords, nullptr, true, 250},
-    {"Desc45", "Program_Descriptions/English/Char_Desc_45", &TConfig::Desc45, nullptr, true, 45},
-    {"Desc80", "Program_Descriptions/English/Char_Desc_80", &TConfig::Desc80, nullptr, true, 80},
-    {"Desc250", "Program_Descriptions/English/Char_Desc_250", &TConfig::Desc250, nullptr, true, 250},
-    {"Desc450", "Program_Descriptions/English/Char_Desc_450", &TConfig::Desc450, nullptr, true, 450},
-    {"Desc800", "Program_Descriptions/English/Char_Desc_2000", &TConfig::Desc800, nullptr, true, 2000},
-    {"ProgUrl", "Application_URLs/Application_Info_URL", &TConfig::ProgUrl, nullptr, true, 0, kWebPattern,
-     kWebProblem},
-    {"PurchaseUrl", "Application_URLs/Application_Order_URL", &TConfig::PurchaseUrl, nullptr, false, 0,
-     kWebPattern, kWebProblem},
-    {"ScreenUrl", "Application_URLs/Application_Screenshot_URL", &TConfig::ScreenUrl, nullptr, false, 0, kImage,
-     kImageProblem},
-    {"IconUrl", "Application_URLs/Application_Icon_URL", &TConfig::IconUrl, nullptr, false, 0, kImage,
-     kImageProblem},
-    {"PADUrl", "Application_URLs/Application_XML_File_URL", &TConfig::PADUrl, nullptr, true, 0, R"(\.xml$)",
-     "Not the address of an .xml file."},
-    {"DLUrl1", "Download_URLs/Primary_Download_URL", &TConfig::DLUrl1, nullptr, true, 0, kWebPattern,
-     kWebProblem},
-    {"DLUrl2", "Download_URLs/Secondary_Download_URL", &TConfig::DLUrl2, nullptr, false, 0, kWebPattern,
-     kWebProblem},
-    {"DLUrl3", "Download_URLs/Additional_Download_URL_1", &TConfig::DLUrl3, nullptr, false, 0, kWebPattern,
-     kWebProblem},
-    {"DLUrl4", "Download_URLs/Additional_Download_URL_2", &TConfig::DLUrl4, nullptr, false, 0, kWebPattern,
-     kWebProblem},
+    {.field = "Company", .element = "Company_Info/Company_Name", .text = &TConfig::Company, .required = true},
+    {.field = "Addr1", .element = "Company_Info/Address_1", .text = &TConfig::Addr1, .required = true},
+    {.field = "Addr2", .element = "Company_Info/Address_2", .text = &TConfig::Addr2},
+    {.field = "City", .element = "Company_Info/City_Town", .text = &TConfig::City, .required = true},
+    {.field = "State", .element = "Company_Info/State_Province", .text = &TConfig::State, .required = true},
+    {.field = "Postal", .element = "Company_Info/Zip_Postal_Code", .text = &TConfig::Postal, .required = true},
+    {.field = "Country", .element = "Company_Info/Country", .text = &TConfig::Country, .required = true},
+    {.field = "WebSite", .element = "Company_Info/Company_WebSite_URL", .text = &TConfig::WebSite,
+     .required = true, .webAddress = true},
+    {.field = "Contact", .element = "Contact_Info/Contact_First_Name, Contact_Last_Name", .text = &TConfig::Contact,
+     .required = true, .pattern = R"(^\S+\s+\S)", .patternProblem = "Give a first and a last name."},
+    {.field = "ContactEMail", .element = "Contact_Info/Contact_Email", .text = &TConfig::ContactEMail,
+     .required = true, .pattern = kMail, .patternProblem = kMailProblem},
+    {.field = "EMail", .element = "Support_Info/General_Email", .text = &TConfig::EMail, .required = true,
+     .pattern = kMail, .patternProblem = kMailProblem},
+    {.field = "TelNo", .element = "Support_Info/General_Phone", .text = &TConfig::TelNo},
+    {.field = "ProgramName", .element = "Program_Info/Program_Name", .text = &TConfig::ProgramName,
+     .required = true, .maxLength = 40},
+    {.field = "Version", .element = "Program_Info/Program_Version", .text = &TConfig::Version, .required = true,
+     .maxLength = 15, .pattern = R"(^[a-z0-9._-]*$)",
+     .patternProblem = "Only letters, digits, '.', '_' and '-' are allowed."},
+    {.field = "FileDate", .element = "Program_Info/Program_Release_Month, Day, Year", .date = &TConfig::FileDate,
+     .required = true},
+    {.field = "Price", .element = "Program_Info/Program_Cost_Dollars", .text = &TConfig::Price, .required = true,
+     .pattern = R"(^\d+(\.\d{1,2})?$)",
+     .patternProblem = "Not an amount in dollars (digits, at most two after the point)."},
+    {.field = "License", .element = "Program_Info/Program_Type", .text = &TConfig::License, .required = true,
+     .map = PadProgramType, .allowed = &kProgramTypes},
+    {.field = "Install", .element = "Program_Info/Program_Install_Support", .text = &TConfig::Install,
+     .required = true, .map = PadInstallSupport, .allowed = &kInstallSupports},
+    {.field = "OS", .element = "Program_Info/Program_OS_Support", .text = &TConfig::OS, .required = true,
+     .map = PadOsSupport, .allowed = &kOsSupports},
+    {.field = "SysReq", .element = "Program_Info/Program_System_Requirements", .text = &TConfig::SysReq,
+     .maxLength = 100},
+    {.field = "FileSize", .element = "File_Info/File_Size_Bytes", .text = &TConfig::FileSize, .required = true,
+     .pattern = R"(^\d+$)", .patternProblem = "Not a whole number of bytes."},
+    {.field = "TrialPeriod", .element = "Expire_Info/Expire_Count", .text = &TConfig::TrialPeriod,
+     .pattern = R"(^\d+$)", .patternProblem = "Not a whole number of days."},
+    {.field = "ExpireDate", .element = "Expire_Info/Expire_Month, Day, Year", .date = &TConfig::ExpireDate},
+    {.field = "Keywords", .element = "Program_Descriptions/English/Keywords", .text = &TConfig::Keywords,
+     .required = true, .maxLength = 250},
+    {.field = "Desc45", .element = "Program_Descriptions/English/Char_Desc_45", .text = &TConfig::Desc45,
+     .required = true, .maxLength = 45},
+    {.field = "Desc80", .element = "Program_Descriptions/English/Char_Desc_80", .text = &TConfig::Desc80,
+     .required = true, .maxLength = 80},
+    {.field = "Desc250", .element = "Program_Descriptions/English/Char_Desc_250", .text = &TConfig::Desc250,
+     .required = true, .maxLength = 250},
+    {.field = "Desc450", .element = "Program_Descriptions/English/Char_Desc_450", .text = &TConfig::Desc450,
+     .required = true, .maxLength = 450},
+    {.field = "Desc800", .element = "Program_Descriptions/English/Char_Desc_2000", .text = &TConfig::Desc800,
+     .required = true, .maxLength = 2000},
+    {.field = "ProgUrl", .element = "Application_URLs/Application_Info_URL", .text = &TConfig::ProgUrl,
+     .required = true, .webAddress = true},
+    {.field = "PurchaseUrl", .element = "Application_URLs/Application_Order_URL", .text = &TConfig::PurchaseUrl,
+     .webAddress = true},
+    {.field = "ScreenUrl", .element = "Application_URLs/Application_Screenshot_URL", .text = &TConfig::ScreenUrl,
+     .webAddress = true, .pattern = kImage, .patternProblem = kImageProblem},
+    {.field = "IconUrl", .element = "Application_URLs/Application_Icon_URL", .text = &TConfig::IconUrl,
+     .webAddress = true, .pattern = kImage, .patternProblem = kImageProblem},
+    {.field = "PADUrl", .element = "Application_URLs/Application_XML_File_URL", .text = &TConfig::PADUrl,
+     .required = true, .webAddress = true, .pattern = R"(\.xml$)",
+     .patternProblem = "Not the address of an .xml file."},
+    {.field = "DLUrl1", .element = "Download_URLs/Primary_Download_URL", .text = &TConfig::DLUrl1,
+     .required = true, .webAddress = true},
+    {.field = "DLUrl2", .element = "Download_URLs/Secondary_Download_URL", .text = &TConfig::DLUrl2,
+     .webAddress = true},
+    {.field = "DLUrl3", .element = "Download_URLs/Additional_Download_URL_1", .text = &TConfig::DLUrl3,
+     .webAddress = true},
+    {.field = "DLUrl4", .element = "Download_URLs/Additional_Download_URL_2", .text = &TConfig::DLUrl4,
+     .webAddress = true},
 };
 
 // XML 1.0 has no place for the control characters other than tab and line
@@ -166,19 +177,15 @@ QStringList problems(const TPadRule &rule, const QString &value)
     }
     if (!std::all_of(value.begin(), value.end(), isXmlChar))
         out << TranslateMsg(u"Holds control characters, which a PAD file leaves out."_qs);
-    // Web and image addresses are checked without regard to case, like the
-    // servers that take them.
-    if (rule.pattern) {
-        const QRegularExpression re(QString::fromLatin1(rule.pattern), QRegularExpression::CaseInsensitiveOption);
-        if (!re.match(value).hasMatch())
-            out << TranslateMsg(QString::fromLatin1(rule.patternProblem));
-    }
-    // Images are web addresses too.
-    if (rule.pattern == kImage || rule.text == &TConfig::PADUrl) {
-        const QRegularExpression web(QString::fromLatin1(kWebPattern), QRegularExpression::CaseInsensitiveOption);
-        if (!web.match(value).hasMatch())
-            out << TranslateMsg(QString::fromLatin1(kWebProblem));
-    }
+    auto matches = [&value](const char *pattern) {
+        return QRegularExpression(QString::fromLatin1(pattern), QRegularExpression::CaseInsensitiveOption)
+            .match(value)
+            .hasMatch();
+    };
+    if (rule.webAddress && !matches(R"(^(https?|ftp)://[^\s/?#]+\S*$)"))
+        out << TranslateMsg(u"Not a web address (http://, https:// or ftp://)."_qs);
+    if (rule.pattern && !matches(rule.pattern))
+        out << TranslateMsg(QString::fromLatin1(rule.patternProblem));
     if (rule.maxLength && value.size() > rule.maxLength)
         out << TranslateMsg(u"Longer than %1 characters (%2)."_qs).arg(rule.maxLength).arg(value.size());
     if (rule.allowed) {

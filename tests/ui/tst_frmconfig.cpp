@@ -718,6 +718,16 @@ void TstFrmConfig::translated()
     focus(f.cboInstall);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QCOMPARE(f.cboInstall->currentText(), items(f.cboInstall).first());
+    // ... and checked as the English item it stands for; the findings speak German.
+    f.CheckPAD1->trigger();
+    QCOMPARE(f.lstPadFindings->headerItem()->text(1), u"Problem"_qs);
+    QCOMPARE(f.lstPadFindings->headerItem()->text(2), u"Wert"_qs);
+    QStringList checked;
+    for (int i = 0; i < f.lstPadFindings->topLevelItemCount(); ++i)
+        checked << f.lstPadFindings->topLevelItem(i)->data(0, Qt::UserRole).toString();
+    QVERIFY(checked.contains(u"License"_qs));
+    QVERIFY(!checked.contains(u"Install"_qs));
+    QVERIFY(!f.lstPadFindings->findItems(u"Erforderlich, aber leer."_qs, Qt::MatchExactly, 1).isEmpty());
     type(f.edtCity, u"x"_qs);
     m_data->dialogs.questionAnswers << false << true;
     closeWindow();
