@@ -14,6 +14,7 @@ class QPushButton;
 class QTabWidget;
 class TDateEdit;
 class TLanguage;
+struct TPadData;
 
 // The configuration window: the company details, each program's details,
 // new and deleted programs, the size and date of a program's archive, and
@@ -175,6 +176,10 @@ private:
     // Runs a handler and shows its error, as the application's error box.
     void run(void (TfrmConfig::*handler)());
     bool askSave(const char *question);
+    // The open-file dialog; a file that does not exist is reported, and
+    // gives the empty name as a cancel does.
+    QString chooseFile(const QString &folder, const QString &filter);
+    void showImportWarnings(const TPadData &pad);
     void FormDestroy();
 
     QList<QLineEdit *> m_companyFields; // in AppConfig's order
