@@ -9,6 +9,7 @@
 #include "helpwindow.h"
 #include "include.h"
 #include "language.h"
+#include "windowlanguage.h"
 #include "padfile.h"
 #include "pathlists.h"
 #include "showerror.h"
@@ -216,13 +217,8 @@ TfrmConfig::TfrmConfig(QWidget *parent)
     connectHandlers();
 
     // FormCreate
-    Language1 = new TLanguage(this);
-    Language1->setSeparator(QStringLiteral(";"));
-    Language1->Properties = LanguagePaths(objectName());
-    if (AppConfig->Language != QLatin1String("English")) {
-        Language1->LanguageFile = ShareDir() + AppConfig->Language + QStringLiteral(".lng");
-        Language1->ApplyLanguage();
-    }
+    Language1 = WindowLanguage(this);
+    ApplyChosenLanguage(Language1);
     LoadCompanyData();
     try {
         QStringList names;
