@@ -10,12 +10,12 @@ QString ApplicationTitle()
     return QCoreApplication::applicationName();
 }
 
-void ShowException(const std::exception &e)
+void ShowException(const std::exception &e, QObject *parent)
 {
-    Dialogs().message(ApplicationTitle(), exceptionText(e), TDialogs::Icon::Critical);
+    Dialogs().message(ApplicationTitle(), exceptionText(e), TDialogs::Icon::Critical, parent);
 }
 
-void ShowMessage(const QString &text)
+void ShowMessage(const QString &text, QObject *parent)
 {
-    Dialogs().message(ApplicationTitle(), text, TDialogs::Icon::None);
+    Dialogs().message(ApplicationTitle(), text, TDialogs::Icon::None, parent);
 }

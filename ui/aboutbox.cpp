@@ -3,6 +3,7 @@
 #include "config.h"
 #include "include.h"
 #include "language.h"
+#include "windowlanguage.h"
 #include "maker.h"
 #include "pathlists.h"
 #include "updatecheck.h"
@@ -103,13 +104,8 @@ TAboutBox::TAboutBox(QWidget *parent)
     layout->addWidget(divider);
     layout->addWidget(OKButton, 0, Qt::AlignHCenter);
 
-    Language1 = new TLanguage(this);
-    Language1->setSeparator(QStringLiteral(";"));
-    Language1->Properties = LanguagePaths(objectName());
-    if (AppConfig->Language != QLatin1String("English")) {
-        Language1->LanguageFile = ShareDir() + AppConfig->Language + QStringLiteral(".lng");
-        Language1->ApplyLanguage();
-    }
+    Language1 = WindowLanguage(this);
+    ApplyChosenLanguage(Language1);
     Version->setText(TranslateMsg(QStringLiteral("Version")) + u' ' + QLocale().toString(TUpdateCheck::ProgramVersion, 'f', 2));
     lblBuild->setText(TranslateMsg(QStringLiteral("Build")) + QStringLiteral(" 1.000"));
 }

@@ -9,6 +9,8 @@
 #include "helpwindow.h"
 #include "include.h"
 #include "language.h"
+#include "windowlanguage.h"
+#include "padfile.h"
 #include "padwriter.h"
 #include "pathlists.h"
 #include "showerror.h"
@@ -18,6 +20,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -249,13 +252,8 @@ TfrmConfig::TfrmConfig(QWidget *parent)
     connectHandlers();
 
     // FormCreate
-    Language1 = new TLanguage(this);
-    Language1->setSeparator(QStringLiteral(";"));
-    Language1->Properties = LanguagePaths(objectName());
-    if (AppConfig->Language != QLatin1String("English")) {
-        Language1->LanguageFile = ShareDir() + AppConfig->Language + QStringLiteral(".lng");
-        Language1->ApplyLanguage();
-    }
+    Language1 = WindowLanguage(this);
+    ApplyChosenLanguage(Language1);
     LoadCompanyData();
     try {
         QStringList names;
@@ -264,7 +262,7 @@ TfrmConfig::TfrmConfig(QWidget *parent)
         setProgramNameText(QString());
     } catch (const std::exception &e) {
         // The company details stay editable.
-        ShowException(e);
+        ShowException(e, this);
     }
     CompanyChanged = false;
     ProgramChanged = false;
@@ -510,7 +508,7 @@ void TfrmConfig::run(void (TfrmConfig::*handler)())
     try {
         (this->*handler)();
     } catch (const std::exception &e) {
-        ShowException(e);
+        ShowException(e, this);
     }
 }
 
@@ -592,7 +590,7 @@ void TfrmConfig::cboProgramChange()
 
 bool TfrmConfig::askSave(const char *question)
 {
-    return Dialogs().question(ApplicationTitle(), TranslateMsg(QString::fromLatin1(question)));
+    return Dialogs().question(ApplicationTitle(), TranslateMsg(QString::fromLatin1(question)), this);
 }
 
 void TfrmConfig::storeProgram(const QString &name)
@@ -648,7 +646,7 @@ void TfrmConfig::Saveall1Click()
 void TfrmConfig::NewProgram1Click()
 {
     const std::optional<QString> name = Dialogs().inputText(
-        TranslateMsg(QStringLiteral("Add program")), TranslateMsg(QStringLiteral("Enter new program name:")), QString());
+        TranslateMsg(QStringLiteral("Add program")), TranslateMsg(QStringLiteral("Enter new program name:")), QString(), this);
     if (!name || name->isEmpty())
         return;
     askSaveProgram();
@@ -672,23 +670,79 @@ void TfrmConfig::DeleteProgram1Click()
 
 void TfrmConfig::btnBrowseFileClick()
 {
-    const QString file = Dialogs().openFile(
-        QString(), AppConfig->LastArcPath,
-        TranslateMsg(QStringLiteral("Zip Files|*.Zip|Executable Files|*.Exe|All Files|*.*")));
+    const QString file = chooseFile(AppConfig->LastArcPath,
+                                    QStringLiteral("Zip Files|*.Zip|Executable Files|*.Exe|All Files|*.*"));
     if (file.isEmpty())
         return;
-    if (!QFile::exists(file)) {
-        ShowMessage(file + u' ' + TranslateMsg(QStringLiteral("does not exist.")));
-        return;
-    }
     AppConfig->LastArcPath = FolderOfFile(file);
     const TFileStamp stamp = ReadFileStamp(file);
     edtFileSize->setText(QString::number(stamp.size));
     dteFile->setValue(stamp.date);
 }
 
+QString TfrmConfig::chooseFile(const QString &folder, const QString &filter)
+{
+    const QString file = Dialogs().openFile(QString(), folder, TranslateMsg(filter), this);
+    if (!file.isEmpty() && !QFileInfo::exists(file)) {
+        ShowMessage(file + u' ' + TranslateMsg(QStringLiteral("does not exist.")), this);
+        return {};
+    }
+    return file;
+}
+
+// The page on show decides what is imported. The whole file is read and
+// checked first: a file that cannot be read, holds no PAD data or lacks what
+// the page needs changes nothing.
 void TfrmConfig::ImportPAD1Click()
 {
+    const QString file = chooseFile(AppConfig->LastPADPath,
+                                    QStringLiteral("PAD Files|*.Xml|Text Files|*.TXT|All Files|*.*"));
+    if (file.isEmpty())
+        return;
+    AppConfig->LastPADPath = FolderOfFile(file);
+
+    if (PageControl1->currentWidget() == tabCompany) {
+        const TPadData pad = ReadPadFile(file, TPadTarget::Company);
+        // Filled like edits typed by hand: stored on Save company, Save all
+        // or Yes on closing.
+        const std::pair<QLineEdit *, const std::optional<QString> &> fields[] = {
+            {edtCompany, pad.Company},   {edtWebSite, pad.WebSite}, {edtEMail, pad.EMail},
+            {edtContact, pad.Contact},   {edtContactEMail, pad.ContactEMail}, {edtTelNo, pad.TelNo},
+            {edtAddr1, pad.Addr1},       {edtAddr2, pad.Addr2},     {edtCity, pad.City},
+            {edtState, pad.State},       {edtCountry, pad.Country}, {edtPostal, pad.Postal},
+        };
+        for (const auto &[edit, value] : fields) {
+            if (value)
+                edit->setText(*value);
+        }
+        CompanyChanged = true;
+        showImportWarnings(pad);
+        return;
+    }
+
+    const TPadData pad = ReadPadFile(file, TPadTarget::Program);
+    askSaveProgram();
+    const QString name = *pad.ProgramName;
+    // The program's stored record, when there is one, keeps what PAD cannot
+    // carry (limitations, reviewer notes); every other field takes the
+    // file's value. Dates the file does not give are today's, as on clearing.
+    dataModule().LoadProgram(name);
+    ApplyPadProgram(pad, *AppConfig, QDate::currentDate());
+    storeProgram(name);
+    // The imported program becomes the current one everywhere: the site
+    // selector's status follows it.
+    dataModule().LoadProgram(name);
+    LoadProgramData();
+    ProgramChanged = false;
+    if (cboProgramName->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
+        appendProgramName(name);
+    showImportWarnings(pad);
+}
+
+void TfrmConfig::showImportWarnings(const TPadData &pad)
+{
+    if (!pad.Warnings.isEmpty())
+        Dialogs().message(ApplicationTitle(), pad.Warnings.join(u'\n'), TDialogs::Icon::Warning, this);
 }
 
 TConfig TfrmConfig::padRecord() const

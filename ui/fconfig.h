@@ -18,6 +18,7 @@ class TConfig;
 struct TPadFinding;
 class TDateEdit;
 class TLanguage;
+struct TPadData;
 
 // The configuration window: the company details, each program's details,
 // new and deleted programs, the size and date of a program's archive, and
@@ -190,6 +191,10 @@ private:
     // Runs a handler and shows its error, as the application's error box.
     void run(void (TfrmConfig::*handler)());
     bool askSave(const char *question);
+    // The open-file dialog; a file that does not exist is reported, and
+    // gives the empty name as a cancel does.
+    QString chooseFile(const QString &folder, const QString &filter);
+    void showImportWarnings(const TPadData &pad);
     void FormDestroy();
     // The company details and the program fields as they stand, unsaved
     // edits included; the drop-downs' translated items as their English ones.

@@ -10,6 +10,7 @@
 #include "helpwindow.h"
 #include "include.h"
 #include "language.h"
+#include "windowlanguage.h"
 #include "maker.h"
 #include "navimages.h"
 #include "pathlists.h"
@@ -98,9 +99,7 @@ TForm1::TForm1(QWidget *parent)
     buildWebMenu();
     placeWindow();
 
-    Language1 = new TLanguage(this);
-    Language1->setSeparator(QStringLiteral(";"));
-    Language1->Properties = LanguagePaths(objectName());
+    Language1 = WindowLanguage(this);
     Language1->LanguageFile = ShareDir() + AppConfig->Language + QStringLiteral(".lng");
     // The caption is translated alone; the page's title is put back before it.
     Language1->OnBeforeTranslation = [this](QObject *) { setWindowTitle(m_caption); };

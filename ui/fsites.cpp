@@ -46,7 +46,7 @@ bool guarded(F &&edit)
         edit();
         return true;
     } catch (const std::exception &e) {
-        ShowException(e);
+        ShowException(e, frmSites);
         return false;
     }
 }

@@ -4,6 +4,7 @@
 #include "config.h"
 #include "helpwindow.h"
 #include "language.h"
+#include "windowlanguage.h"
 #include "pathlists.h"
 #include "windowplaces.h"
 
@@ -135,17 +136,12 @@ TSelectorWindow::TSelectorWindow(const QString &name, const QString &caption, co
     connect(help, &QAction::triggered, this, [] { HelpWindow()->showContext(30); });
     addAction(help);
 
-    Language1 = new TLanguage(this);
-    Language1->setSeparator(QStringLiteral(";"));
-    Language1->Properties = LanguagePaths(name);
+    Language1 = WindowLanguage(this);
 }
 
 void TSelectorWindow::applyLanguage()
 {
-    if (AppConfig && AppConfig->Language != QLatin1String("English")) {
-        Language1->LanguageFile = ShareDir() + AppConfig->Language + QStringLiteral(".lng");
-        Language1->ApplyLanguage();
-    }
+    ApplyChosenLanguage(Language1);
 }
 
 void TSelectorWindow::CaptionDoubleClick()

@@ -10,6 +10,8 @@
 #include "padfile.h"
 #include "scratchdir.h"
 #include "scripteddialogs.h"
+#include "showerror.h"
+#include "showerror.h"
 #include "translatemsg.h"
 
 #include <QAbstractItemView>
@@ -104,6 +106,30 @@ QString focusName(QWidget *window)
     return {};
 }
 
+// A PAD file as generators write it, with the program and expiry month given.
+QByteArray padFile(const QString &program, const QString &expiryMonth = u"12"_qs)
+{
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<XML_DIZ_INFO>\r\n"
+               "\t<Company_Info>\r\n\t\t<Company_Name>Kestrel &amp; Sons</Company_Name>\r\n"
+               "\t\t<City_Town>Leeds</City_Town>\r\n\t</Company_Info>\r\n"
+               "\t<Program_Info>\r\n\t\t<Program_Name>%1</Program_Name>\r\n"
+               "\t\t<Program_Version>9.9</Program_Version>\r\n"
+               "\t\t<Program_Release_Month>7</Program_Release_Month>\r\n"
+               "\t\t<Program_Release_Day>4</Program_Release_Day>\r\n"
+               "\t\t<Program_Release_Year>2001</Program_Release_Year>\r\n"
+               "\t\t<File_Info><File_Size_Bytes>2048</File_Size_Bytes></File_Info>\r\n"
+               "\t\t<Expire_Info><Expire_Month>%2</Expire_Month><Expire_Day>1</Expire_Day>"
+               "<Expire_Year>2024</Expire_Year></Expire_Info>\r\n"
+               "\t</Program_Info>\r\n"
+               "\t<Program_Descriptions><English>\r\n"
+               "\t\t<Keywords>ledger, budget</Keywords>\r\n"
+               "\t\t<Char_Desc_2000>First line\r\n\t\tsecond line</Char_Desc_2000>\r\n"
+               "\t</English></Program_Descriptions>\r\n</XML_DIZ_INFO>\r\n")
+        .arg(program, expiryMonth)
+        .toUtf8();
+}
+
 } // namespace
 
 class TstFrmConfig : public QObject
@@ -135,6 +161,11 @@ private slots:
     void tabOrder();
     void translated();
     void helpTopic();
+    void importPadIntoAProgram_data();
+    void importPadIntoAProgram();
+    void importPadIntoTheCompany();
+    void importPadRefusedChangesNothing_data();
+    void importPadRefusedChangesNothing();
     void checkPadListsFindingsThatLeadToTheirFields();
     void exportPadAsksThenWritesTheFieldsAsShown();
 
@@ -756,6 +787,110 @@ void TstFrmConfig::helpTopic()
     QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {}, bar->mapTo(help, bar->tabRect(1).center()));
     QCOMPARE(pages->currentIndex(), 1);
     help->close();
+}
+
+void TstFrmConfig::importPadIntoAProgram_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("a program in the table") << u"Alpha"_qs << QStringList{u"Alpha"_qs, u"Beta"_qs};
+    QTest::newRow("a new program") << u"Gamma"_qs << QStringList{u"Alpha"_qs, u"Beta"_qs, u"Gamma"_qs};
+}
+
+// A program page imports the file's program: its record is saved (what PAD
+// cannot carry kept), shown, and made the current program everywhere.
+void TstFrmConfig::importPadIntoAProgram()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, listed);
+    QVERIFY(QDir().mkdir(m_data->dir.file(u"pad"_qs)));
+    m_data->dir.write(u"pad/tool.xml"_qs, padFile(program, u"13"_qs));
+    m_data->config.LastPADPath = u"/start/"_qs;
+    open();
+    pick(u"Beta"_qs);
+    m_data->dialogs.fileAnswers << m_data->dir.file(u"pad/tool.xml"_qs);
+    m_form->ImportPAD1->trigger();
+
+    QCOMPARE(m_data->dialogs.texts(u"openFile"_qs),
+             QStringList{u"|/start/|PAD Files|*.Xml|Text Files|*.TXT|All Files|*.*"_qs});
+    QCOMPARE(m_data->config.LastPADPath, m_data->dir.file(u"pad/"_qs));
+    // The invalid expiry date is reported; the rest went in.
+    QCOMPARE(m_data->dialogs.calls.size(), 2);
+    QCOMPARE(m_data->dialogs.calls[1].text, u"Imported, but the expiry date 2024-13-1 is not a valid date."_qs);
+    QCOMPARE(m_data->dialogs.calls[1].parent.data(), m_form.get());
+
+    QCOMPARE(column(program, u"Version"_qs), u"9.9"_qs);
+    QCOMPARE(column(program, u"VersionDate"_qs), u"2001-07-04"_qs);
+    QCOMPARE(column(program, u"Desc800"_qs), u"First line\r\nsecond line"_qs);
+    QCOMPARE(column(program, u"Dl2"_qs), QString()); // left out by the file
+    const bool stored = program == u"Alpha"_qs;
+    QCOMPARE(column(program, u"Limitations"_qs), stored ? u"Field16 A"_qs : QString());
+    QCOMPARE(column(program, u"ReviewerNotes"_qs), stored ? u"Field17 A"_qs : QString());
+    QCOMPARE(column(u"Beta"_qs, u"Version"_qs), u"Field0 B"_qs);
+
+    QCOMPARE(m_form->cboProgramName->currentText(), program);
+    QCOMPARE(m_form->edtVersion->text(), u"9.9"_qs);
+    QCOMPARE(m_form->edtFileSizeK->text(), u"2"_qs);
+    QCOMPARE(m_form->memDesc800->toPlainText(), u"First line\nsecond line"_qs);
+    QVERIFY(!m_form->ProgramChanged);
+    QCOMPARE(items(m_form->cboProgramName), listed);
+    QCOMPARE(m_data->config.ProgramName, program);
+    QCOMPARE(m_dm->statusProgram(), program);
+
+    // Nothing is asked on closing: the import saved.
+    closeWindow();
+    QCOMPARE(m_data->dialogs.calls.size(), 2);
+}
+
+void TstFrmConfig::importPadIntoTheCompany()
+{
+    m_data->dir.write(u"company.xml"_qs, padFile(u"Alpha"_qs));
+    open();
+    focus(m_form->edtCompany);
+    m_data->dialogs.fileAnswers << m_data->dir.file(u"company.xml"_qs);
+    m_form->ImportPAD1->trigger();
+    QCOMPARE(m_form->edtCompany->text(), u"Kestrel & Sons"_qs);
+    QCOMPARE(m_form->edtCity->text(), u"Leeds"_qs);
+    QCOMPARE(m_form->edtPostal->text(), u"12345"_qs); // not named by the file
+    QVERIFY(m_form->CompanyChanged);
+    // Filled like typed edits: nothing stored, no program touched.
+    QCOMPARE(m_data->config.Company, u"Quorvane Software"_qs);
+    QCOMPARE(column(u"Alpha"_qs, u"Version"_qs), u"Field0 A"_qs);
+    QCOMPARE(m_dm->statusProgram(), u"Alpha"_qs);
+    m_data->dialogs.questionAnswers << true;
+    closeWindow();
+    QCOMPARE(m_data->config.Company, u"Kestrel & Sons"_qs);
+}
+
+void TstFrmConfig::importPadRefusedChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not a PAD file") << QByteArray("Dear author,\nthanks for your mail.\n")
+                                   << u"bad.xml holds no PAD data; nothing was imported."_qs;
+    QTest::newRow("no program name") << padFile(QString())
+                                     << u"bad.xml holds no program name; nothing was imported."_qs;
+    QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10)
+                            << u"bad.xml is not a text file; nothing was imported."_qs;
+}
+
+void TstFrmConfig::importPadRefusedChangesNothing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    m_data->dir.write(u"bad.xml"_qs, bytes);
+    open();
+    pick(u"Beta"_qs);
+    type(m_form->edtVersion, u"-typed"_qs);
+    m_data->dialogs.fileAnswers << m_data->dir.file(u"bad.xml"_qs);
+    m_form->ImportPAD1->trigger();
+    QCOMPARE(m_data->dialogs.texts(), QStringList{ApplicationTitle() + u'|' + message});
+    QCOMPARE(m_form->edtVersion->text(), u"Field0 B-typed"_qs);
+    QCOMPARE(m_form->cboProgramName->currentText(), u"Beta"_qs);
+    QVERIFY(m_form->ProgramChanged);
+    QCOMPARE(programNames(), (QStringList{u"Alpha"_qs, u"Beta"_qs}));
+    QCOMPARE(column(u"Beta"_qs, u"Version"_qs), u"Field0 B"_qs);
+    QCOMPARE(m_dm->statusProgram(), u"Beta"_qs);
 }
 
 void TstFrmConfig::checkPadListsFindingsThatLeadToTheirFields()
