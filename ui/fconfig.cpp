@@ -828,12 +828,15 @@ void TfrmConfig::ExportPAD1Click()
     if (file.isEmpty())
         return;
     AppConfig->LastPADPath = FolderOfFile(file);
-    // The file is replaced whole or not at all.
+    // A link is not followed and nothing but a plain file is replaced; the
+    // file is replaced whole or not at all.
+    const QFileInfo info(file);
+    if (info.isSymLink() || (info.exists() && !info.isFile()))
+        throw EFileError(TranslateMsg(QStringLiteral("%1 is not a plain file; nothing was written.")).arg(file));
+    const QByteArray bytes =
+        WritePad(record, QStringLiteral("Quorvane Submit ") + QCoreApplication::applicationVersion());
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(WritePad(record, QStringLiteral("Quorvane Submit ")
-                                                                      + QCoreApplication::applicationVersion()))
-                                              < 0
-        || !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         throw EFileError(TranslateMsg(QStringLiteral("%1 cannot be written: %2")).arg(file, out.errorString()));
 }
 

@@ -73,6 +73,7 @@ const QStringList kMessageKeys = {
     u"Export PAD"_qs,
     u"The check found %1 problems, listed below the pages. Write the PAD file all the same?"_qs,
     u"%1 cannot be written: %2"_qs,
+    u"%1 is not a plain file; nothing was written."_qs,
     // The tables and a second instance
     u"%1 is in use by another program."_qs,
     u"%1 cannot be changed: its folder is read-only."_qs,

@@ -952,13 +952,25 @@ void TstFrmConfig::exportPadAsksThenWritesTheFieldsAsShown()
     QCOMPARE(m_data->config.LastPADPath, u"/start/"_qs);
     QVERIFY(f.lstPadFindings->isVisible());
 
+    // A link is not written through.
+    const QString elsewhere = m_data->dir.file(u"elsewhere.xml"_qs);
+    m_data->dir.write(u"elsewhere.xml"_qs, "kept");
+    QVERIFY(QFile::link(elsewhere, folder + u"link.xml"_qs));
+    m_data->dialogs.questionAnswers << true;
+    m_data->dialogs.fileAnswers << folder + u"link.xml"_qs;
+    f.ExportPAD1->trigger();
+    QCOMPARE(m_data->dialogs.texts().size(), 1);
+    QVERIFY(m_data->dialogs.texts().first().contains(u"is not a plain file; nothing was written."_qs));
+    QVERIFY(QFileInfo(folder + u"link.xml"_qs).isSymLink());
+    QCOMPARE(m_data->dir.read(u"elsewhere.xml"_qs), QByteArray("kept"));
+
     m_data->dialogs.questionAnswers << true;
     m_data->dialogs.fileAnswers << target;
     f.ExportPAD1->trigger();
     QCOMPARE(m_data->config.LastPADPath, folder);
     const QStringList asked = questions();
-    QCOMPARE(asked.filter(u"question:"_qs).size(), 3);
-    QVERIFY(asked.filter(u"message:"_qs).isEmpty());
+    QCOMPARE(asked.filter(u"question:"_qs).size(), 4);
+    QCOMPARE(asked.filter(u"message:"_qs).size(), 1);
     const TPadData pad = ReadPadFile(target, TPadTarget::Program);
     QCOMPARE(*pad.ProgramName, u"Alpha"_qs);
     QCOMPARE(*pad.Version, u"Field0 A"_qs);
