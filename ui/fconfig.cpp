@@ -811,7 +811,7 @@ void TfrmConfig::ExportPAD1Click()
     const QString title = TranslateMsg(QStringLiteral("Export PAD"));
     if (!findings.isEmpty()
         && !Dialogs().question(title,
-                               TranslateMsg(QStringLiteral("The check found %1 problems, listed below the pages. "
+                               TranslateMsg(QStringLiteral("Problems found by the check: %1, listed below the pages. "
                                                            "Write the PAD file all the same?"))
                                    .arg(findings.size()),
                                this))

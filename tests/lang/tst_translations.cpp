@@ -71,7 +71,7 @@ const QStringList kMessageKeys = {
     u"Check PAD data"_qs,
     u"The details make a sound PAD file."_qs,
     u"Export PAD"_qs,
-    u"The check found %1 problems, listed below the pages. Write the PAD file all the same?"_qs,
+    u"Problems found by the check: %1, listed below the pages. Write the PAD file all the same?"_qs,
     u"%1 cannot be written: %2"_qs,
     u"%1 is not a plain file; nothing was written."_qs,
     // The tables and a second instance
