@@ -102,6 +102,32 @@ QStringList describe(const QList<TPadFinding> &findings)
     return out;
 }
 
+// The paths of the elements of a well-formed UTF-8 XML document; nothing
+// when it is not one.
+QStringList wellFormed(const QByteArray &bytes)
+{
+    QXmlStreamReader xml(bytes);
+    QStringList path;
+    QStringList elements;
+    QString encoding;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartDocument()) {
+            encoding = xml.documentEncoding().toString();
+        } else if (xml.isStartElement()) {
+            path << xml.name().toString();
+            elements << path.join(u'/');
+        } else if (xml.isEndElement()) {
+            path.removeLast();
+        }
+    }
+    if (xml.hasError() || encoding != u"UTF-8"_qs) {
+        qWarning() << xml.errorString() << encoding;
+        return {};
+    }
+    return elements;
+}
+
 } // namespace
 
 class TstPadWriter : public QObject
@@ -230,23 +256,7 @@ void TstPadWriter::sampleFile()
     QVERIFY(expected.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(bytes), QString::fromUtf8(expected.readAll()));
 
-    QXmlStreamReader xml(bytes);
-    QStringList path;
-    QStringList elements;
-    QString encoding;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartDocument()) {
-            encoding = xml.documentEncoding().toString();
-        } else if (xml.isStartElement()) {
-            path << xml.name().toString();
-            elements << path.join(u'/');
-        } else if (xml.isEndElement()) {
-            path.removeLast();
-        }
-    }
-    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
-    QCOMPARE(encoding, u"UTF-8"_qs);
+    const QStringList elements = wellFormed(bytes);
     QVERIFY(elements.contains(u"XML_DIZ_INFO/Web_Info/Download_URLs/Primary_Download_URL"_qs));
     QVERIFY(elements.contains(u"XML_DIZ_INFO/Program_Info/Expire_Info/Expire_Count"_qs));
     QVERIFY(elements.contains(u"XML_DIZ_INFO/Company_Info/Contact_Info/Contact_Last_Name"_qs));
@@ -272,10 +282,18 @@ void TstPadWriter::roundTrip()
     c.FileSize = u"12345"_qs;
     c.DLUrl4 = u"https://example.com/get?a=1&b=2"_qs;
 
-    const TPadData pad = ReadPad(WritePad(c, u"Quorvane Submit 1.0"_qs), u"tally.xml"_qs);
+    c.Desc45 = u"Control\x02" u"character"_qs; // left out, and the file stays XML
+    const QByteArray bytes = WritePad(c, u"Quorvane Submit 1.0"_qs);
+    // Well-formed, with the elements of any other record.
+    const QStringList elements = wellFormed(bytes);
+    QVERIFY(!elements.isEmpty());
+    QCOMPARE(elements, wellFormed(WritePad(cleanRecord(), QString())));
+    const TPadData pad = ReadPad(bytes, u"tally.xml"_qs);
     TConfig back;
     ApplyPadCompany(pad, back);
     ApplyPadProgram(pad, back, ZeroDate);
+    QCOMPARE(back.Desc45, u"Controlcharacter"_qs);
+    back.Desc45 = c.Desc45;
     QCOMPARE(exported(back), exported(c));
     QCOMPARE(back.FileSizeK, u"12"_qs);
     QVERIFY(pad.Warnings.isEmpty());
