@@ -146,6 +146,13 @@ public:
     // Writes the pending edits now.
     void Post();
 
+    // The per-site memory of Fill form: for the host name, which row of the
+    // data selector (by its English heading) each control takes, by the
+    // control's key. Empty when the table is closed.
+    QHash<QString, QString> FormMaps(const QString &host);
+    // Stores one such mapping, replacing the control's earlier one.
+    void SetFormMap(const QString &host, const QString &control, const QString &heading);
+
     // Whether the table's file is open. A file that could not be opened
     // (in use by another program for longer than the engine waits, a
     // missing file in a read-only folder) stays closed, and using it fails
