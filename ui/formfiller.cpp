@@ -4,6 +4,7 @@
 #include "dm.h"
 #include "formfill.h"
 #include "showerror.h"
+#include "tables.h"
 #include "translatemsg.h"
 
 #include <QFile>
@@ -160,7 +161,8 @@ bool TFormFiller::takeConsoleMessage(const QString &message)
     const QString host = report.value(QStringLiteral("host")).toString();
     const QString key = report.value(QStringLiteral("key")).toString();
     const QString filledFrom = report.value(QStringLiteral("filledFrom")).toString();
-    if (host.isEmpty() || key.isEmpty() || !AppConfig || !DM1)
+    // Without the table (in use elsewhere, read-only) nothing is learned.
+    if (host.isEmpty() || key.isEmpty() || !AppConfig || !DM1 || !DM1->isOpen(FormMapsTable()))
         return true;
     const QString heading =
         HeadingOfValue(report.value(QStringLiteral("value")).toString(), FormValues(*AppConfig), filledFrom);

@@ -181,8 +181,9 @@ QMap<QString, QString> TstFormFiller::controls()
 
 void TstFormFiller::typeInto(const QString &control, const QString &text)
 {
-    const QVariantList at = evaluate(u"(() => { const r = document.querySelector('[data-c=\"%1\"]')"
-                                     ".getBoundingClientRect(); return [r.left + 5, r.top + r.height / 2]; })()"_s
+    const QVariantList at = evaluate(u"(() => { const e = document.querySelector('[data-c=\"%1\"]');"
+                                     "e.scrollIntoView({block: 'center'}); const r = e.getBoundingClientRect();"
+                                     "return [r.left + 5, r.top + r.height / 2]; })()"_s
                                          .arg(control))
                                 .toList();
     QWidget *view = m_form->WebBrowser1->focusProxy();
@@ -191,12 +192,15 @@ void TstFormFiller::typeInto(const QString &control, const QString &text)
     QTest::mouseClick(view, Qt::LeftButton, {}, point);
     QTRY_VERIFY(evaluate(u"document.activeElement.dataset.c === '%1'"_s.arg(control)).toBool());
     QTest::keyClicks(QApplication::focusWidget(), text);
+    QTRY_COMPARE(controls().value(control).left(text.size()), text);
 }
 
 void TstFormFiller::fillsWhatHasACounterpartAndNothingElse()
 {
     open(url("/submit"));
     typeInto(u"typed"_s, u"9.9"_s);
+    if (QTest::currentTestFailed())
+        return;
     press(Qt::CTRL | Qt::SHIFT | Qt::Key_F);
     QTRY_COMPARE_WITH_TIMEOUT(m_form->StatusText(), u"Filled 8 fields; 2 left empty"_s, 10000);
     const QMap<QString, QString> expected{
@@ -232,16 +236,17 @@ void TstFormFiller::learnsTheAuthorsChoicePerSite()
     open(url("/submit"));
     m_form->FillForm1->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(m_form->StatusText().startsWith(u"Filled"_s), 10000);
-    // The author puts the program's name into a box the fill did not know,
-    // and a text of his own in place of the description.
-    typeInto(u"nom"_s, u"Tidy Files"_s);
+    // The author types a text of his own into one box the fill did not know
+    // and the program's name into another.
+    typeInto(u"captcha"_s, u"x7q"_s);
     press(Qt::Key_Tab);
-    evaluate(u"const d = document.querySelector('[data-c=\"description\"]'); d.focus(); d.select()"_s);
-    QTest::keyClicks(QApplication::focusWidget(), QString(80, u'b'));
+    typeInto(u"nom"_s, u"Tidy Files"_s);
+    if (QTest::currentTestFailed())
+        return;
     press(Qt::Key_Tab);
     QTRY_COMPARE_WITH_TIMEOUT(m_dm->FormMaps(u"127.0.0.1"_s).value(u"nom"_s), u"Program"_s, 10000);
     // Text that the record does not hold teaches nothing.
-    QCOMPARE(m_dm->FormMaps(u"127.0.0.1"_s).value(u"description"_s), QString());
+    QCOMPARE(m_dm->FormMaps(u"127.0.0.1"_s).size(), 1);
 
     // After a restart the site's mapping fills the box; another host knows nothing of it.
     stop();
