@@ -54,9 +54,9 @@ struct TProgSite
     std::optional<QString> FileID;
 };
 
-// The data module: one connection to the three table files "Programs.DAT",
-// "Sites.DAT" and "ProgSite.DAT" of the working folder, each attached to it,
-// and the operations that move the current program record between
+// The data module: one connection to the table files "Programs.DAT",
+// "Sites.DAT", "ProgSite.DAT" and "FormMaps.DAT" of the working folder, each
+// attached to it, and the operations that move the current program record between
 // AppConfig and the Programs table.
 //
 // Several-line fields hold their lines joined by '\n' in AppConfig and by

@@ -96,7 +96,6 @@ public:
     void FillForm1Click();
     // Fills the login form from the site selected in the site selector.
     void FillLogin1Click();
-    TFormFiller &FormFiller() { return *m_filler; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
