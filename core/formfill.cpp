@@ -194,13 +194,16 @@ TFormChoice ChooseFormValue(const TFormControl &control, const TFormNames &names
     QStringList normalized;
     for (const QString &text : control.texts)
         normalized << NormalizeFormName(text);
-    for (const QString &text : std::as_const(normalized)) {
-        if (const TFormChoice c = valueFor(control, names.exact(text), values); c.isValid())
-            return c;
-    }
-    for (const QString &text : std::as_const(normalized)) {
-        if (const TFormChoice c = valueFor(control, names.within(text), values); c.isValid())
-            return c;
+    // Exact names first, then names the texts hold; a name listed as "-"
+    // (a job title holds "title") keeps the control empty.
+    for (const auto find : {&TFormNames::exact, &TFormNames::within}) {
+        for (const QString &text : std::as_const(normalized)) {
+            const QString heading = (names.*find)(text);
+            if (heading == u'-')
+                return {};
+            if (const TFormChoice c = valueFor(control, heading, values); c.isValid())
+                return c;
+        }
     }
     return {};
 }

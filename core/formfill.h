@@ -65,7 +65,7 @@ QHash<QString, QString> FormValues(const TConfig &config);
 // Chooses the value for a control: the site's stored mapping for its key
 // first, then the names the page gives it. A description goes by the
 // control's maxlength (or a number in its label): the longest description
-// that fits. A drop-down gets a value only where an option equals it
+// that fits. A name the table lists under "-" keeps the control empty. A drop-down gets a value only where an option equals it
 // without regard to case. Invalid when nothing fits or the value is empty.
 TFormChoice ChooseFormValue(const TFormControl &control, const TFormNames &names,
                             const QHash<QString, QString> &siteMap, const QHash<QString, QString> &values);

@@ -49,14 +49,18 @@
     }
 
     // "text", "select", "password" or "" for controls that are never filled
-    // (hidden, file, checkbox, radio, buttons, lists of several choices).
+    // (hidden, file, checkbox, radio, buttons, lists of several choices,
+    // search boxes).
     function kind(el) {
         if (el.tagName === 'TEXTAREA')
             return 'text';
         if (el.tagName === 'SELECT')
             return el.multiple ? '' : 'select';
         const type = el.type;
-        if (['text', 'email', 'url', 'search', 'tel', 'number'].includes(type))
+        // A site's search box is no part of a submission.
+        if (type === 'search' || (el.form && el.form.getAttribute('role') === 'search'))
+            return '';
+        if (['text', 'email', 'url', 'tel', 'number'].includes(type))
             return 'text';
         return type === 'password' ? 'password' : '';
     }

@@ -99,6 +99,8 @@ void TstFormFill::choosesByWhatThePageSays_data()
                                       << u"sw"_s;
     QTest::newRow("drop-down without it") << QStringList{u"license"_s} << -1
                                           << QStringList{u"fw"_s, u"Freeware"_s} << u""_s << u""_s;
+    QTest::newRow("holds a name but asks for another thing")
+        << QStringList{u"f3"_s, u""_s, u""_s, u""_s, u""_s, u"Job title"_s} << -1 << none << u""_s << u""_s;
     QTest::newRow("unknown") << QStringList{u"captcha"_s, u"q"_s} << -1 << none << u""_s << u""_s;
     QTest::newRow("no value for it") << QStringList{u"city"_s} << -1 << none << u""_s << u""_s;
 }

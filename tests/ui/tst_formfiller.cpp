@@ -42,6 +42,7 @@ QByteArray submitPage(quint16 port)
 </form>
 <iframe src="/frame" id="frame"></iframe>
 <form action="http://127.0.0.2:%1/collect"><input name="email" data-c="elsewhere"></form>
+<form action="/find" role="search"><input name="q" placeholder="Search software" data-c="search"></form>
 </body></html>)")
                                    .arg(port)
                                    .toUtf8());
@@ -221,6 +222,7 @@ void TstFormFiller::fillsWhatHasACounterpartAndNothingElse()
         {u"checkbox"_s, u""_s},
         {u"frame download"_s, u"http://kelsprint.example/tidy.zip*"_s},
         {u"elsewhere"_s, u""_s},
+        {u"search"_s, u""_s},
     };
     QCOMPARE(controls(), expected);
 
