@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -32,19 +33,20 @@ bool isDescription(const QString &heading)
     return false;
 }
 
-// The length the control takes: its maxlength, else the first number of
-// two or more digits in what the page says about it ("max. 250 chars").
+// The length the control takes: its maxlength, else the largest number of
+// two or more digits in what the page says about it ("max. 250 chars",
+// "10 to 2000 characters").
 int lengthLimit(const TFormControl &control)
 {
     if (control.maxLength > 0)
         return control.maxLength;
     static const QRegularExpression number(QStringLiteral("\\b(\\d{2,5})\\b"));
+    int limit = -1;
     for (const QString &text : control.texts) {
-        const QRegularExpressionMatch m = number.match(text);
-        if (m.hasMatch())
-            return m.captured(1).toInt();
+        for (const QRegularExpressionMatch &m : number.globalMatch(text))
+            limit = std::max(limit, m.captured(1).toInt());
     }
-    return -1;
+    return limit;
 }
 
 TFormChoice chooseDescription(const TFormControl &control, const QString &heading,

@@ -91,6 +91,9 @@ void TstFormFill::choosesByWhatThePageSays_data()
     QTest::newRow("description limit in label")
         << QStringList{u"d"_s, u""_s, u""_s, u""_s, u""_s, u"Short description (max. 80 characters)"_s} << -1
         << none << u"Desc80"_s << u"Tidies folders by rules"_s;
+    QTest::newRow("description limits in label")
+        << QStringList{u"d"_s, u""_s, u""_s, u""_s, u""_s, u"Description (10 to 300 characters)"_s} << -1 << none
+        << u"Desc250"_s << QString(200, u'b');
     QTest::newRow("description without limit") << QStringList{u"description"_s} << -1 << none << u"Desc800"_s
                                                 << QString(700, u'l');
     QTest::newRow("too short for any") << QStringList{u"description"_s} << 10 << none << u""_s << u""_s;
