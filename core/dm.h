@@ -54,9 +54,9 @@ struct TProgSite
     std::optional<QString> FileID;
 };
 
-// The data module: one connection to the three table files "Programs.DAT",
-// "Sites.DAT" and "ProgSite.DAT" of the working folder, each attached to it,
-// and the operations that move the current program record between
+// The data module: one connection to the table files "Programs.DAT",
+// "Sites.DAT", "ProgSite.DAT" and "FormMaps.DAT" of the working folder, each
+// attached to it, and the operations that move the current program record between
 // AppConfig and the Programs table.
 //
 // Several-line fields hold their lines joined by '\n' in AppConfig and by
@@ -145,6 +145,13 @@ public:
     void SetSiteText(const QString &field, const QString &value);
     // Writes the pending edits now.
     void Post();
+
+    // The per-site memory of Fill form: for the host name, which row of the
+    // data selector (by its English heading) each control takes, by the
+    // control's key. Empty when the table is closed.
+    QHash<QString, QString> FormMaps(const QString &host);
+    // Stores one such mapping, replacing the control's earlier one.
+    void SetFormMap(const QString &host, const QString &control, const QString &heading);
 
     // Whether the table's file is open. A file that could not be opened
     // (in use by another program for longer than the engine waits, a

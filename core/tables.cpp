@@ -80,6 +80,22 @@ TTableDef makeProgSite()
     return t;
 }
 
+// What the author taught the program about a site's forms: the row of the
+// data selector that a control takes.
+TTableDef makeFormMaps()
+{
+    TTableDef t;
+    t.name = QStringLiteral("FormMaps");
+    t.description = QStringLiteral("FormMaps");
+    t.key = {QStringLiteral("Host"), QStringLiteral("Control")};
+    t.fields = {
+        {QStringLiteral("Host"), Key},
+        {QStringLiteral("Control"), Key},
+        {QStringLiteral("Heading"), Text},
+    };
+    return t;
+}
+
 QString joinNames(const QStringList &names)
 {
     QStringList quoted;
@@ -125,9 +141,15 @@ const TTableDef &ProgSiteTable()
     return t;
 }
 
+const TTableDef &FormMapsTable()
+{
+    static const TTableDef t = makeFormMaps();
+    return t;
+}
+
 QList<const TTableDef *> AllTables()
 {
-    return {&ProgramsTable(), &ProgSiteTable(), &SitesTable()};
+    return {&ProgramsTable(), &ProgSiteTable(), &SitesTable(), &FormMapsTable()};
 }
 
 void writeTableInfo(TSqlDatabase &db, const QString &schema, const TTableDef &table)

@@ -6,7 +6,7 @@
 
 class TSqlDatabase;
 
-// The layout of the three table files. Each file "<Table>.DAT" holds one
+// The layout of the table files. Each file "<Table>.DAT" holds one
 // table of its own name, a small "TableInfo" table with the description and
 // locale, and the layout's version in PRAGMA user_version (1.0 = 100,
 // 1.1 = 101).
@@ -38,7 +38,8 @@ constexpr int TableLocale = 1033;     // United States English
 const TTableDef &ProgramsTable();
 const TTableDef &SitesTable();
 const TTableDef &ProgSiteTable();
-// The three, in the order in which the data module opens them.
+const TTableDef &FormMapsTable();
+// All of them, in the order in which the data module opens them.
 QList<const TTableDef *> AllTables();
 
 // Creates the table at the current layout in the database attached as

@@ -52,6 +52,8 @@ const WindowPaths kLists[] = {
          "OpenExternal1.Caption",
          "SavePage1.Caption",
          "ViewSource1.Caption",
+         "FillForm1.Caption",
+         "FillLogin1.Caption",
      }},
     {"frmConfig",
      {

@@ -6,6 +6,7 @@
 #include "dm.h"
 #include "fdatasel.h"
 #include "fconfig.h"
+#include "formfiller.h"
 #include "fsites.h"
 #include "helpwindow.h"
 #include "include.h"
@@ -259,6 +260,9 @@ void TForm1::buildBars()
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     m_page = new TWebPage(WebBrowser1);
     WebBrowser1->setPage(m_page);
+    m_filler = new TFormFiller(m_page, this);
+    connect(m_filler, &TFormFiller::finished, this, &TForm1::setStatusText);
+    connect(m_page, &TWebPage::consoleMessage, m_filler, &TFormFiller::takeConsoleMessage);
     WebBrowser1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(WebBrowser1, &QWidget::customContextMenuRequested, this, &TForm1::showWebMenu);
     connect(m_page, &TWebPage::beforeNavigate, this,
@@ -366,6 +370,20 @@ void TForm1::buildMenus()
     m_address->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_L), QKeySequence(Qt::ALT | Qt::Key_D),
                              QKeySequence(Qt::Key_F6)});
     connect(m_address, &QAction::triggered, this, &TForm1::Address1Click);
+    go->addSeparator();
+    FillForm1 = addItem(go, "FillForm1", QStringLiteral("F&ill form"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    FillForm1->setIcon(FillFormImage());
+    connect(FillForm1, &QAction::triggered, this, &TForm1::FillForm1Click);
+    FillLogin1 = addItem(go, "FillLogin1", QStringLiteral("Fill &login"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    connect(FillLogin1, &QAction::triggered, this, &TForm1::FillLogin1Click);
+    // The button shows the item's caption, translated with it.
+    FillFormBtn = new QToolButton;
+    FillFormBtn->setObjectName(QStringLiteral("FillFormBtn"));
+    FillFormBtn->setDefaultAction(FillForm1);
+    FillFormBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    FillFormBtn->setAutoRaise(true);
+    FillFormBtn->setMinimumSize(90, 26);
+    ToolBar1->addWidget(FillFormBtn);
 
     QMenu *help = menu("Help1", QStringLiteral("&Help"));
     connect(addItem(help, "Index1", QStringLiteral("&Index"), QKeySequence(Qt::Key_F1)), &QAction::triggered,
@@ -699,6 +717,25 @@ void TForm1::find(bool backward)
 QString TForm1::currentHost() const
 {
     return m_page->url().host();
+}
+
+void TForm1::FillForm1Click()
+{
+    m_filler->fillForm();
+}
+
+void TForm1::FillLogin1Click()
+{
+    const int site = DM1 ? DM1->CurrentSite() : -1;
+    if (site < 0) {
+        setStatusText(TranslateMsg(QStringLiteral("No site is selected")));
+        return;
+    }
+    try {
+        m_filler->fillLogin(DM1->Site(site));
+    } catch (const std::exception &e) {
+        ShowException(e);
+    }
 }
 
 void TForm1::Zoom(int direction)

@@ -19,6 +19,7 @@ class QWebEngineCertificateError;
 class QWebEngineDownloadRequest;
 class QWebEngineView;
 class TAnimate;
+class TFormFiller;
 class TLanguage;
 class TUpdateCheck;
 class TWebPage;
@@ -47,10 +48,14 @@ public:
     QAction *ForwardAction = nullptr;
     QAction *StopAction = nullptr;
     QAction *RefreshAction = nullptr;
+    // Go menu items; Fill form also has a button on the tool bar.
+    QAction *FillForm1 = nullptr;
+    QAction *FillLogin1 = nullptr;
     QToolButton *BackBtn = nullptr;
     QToolButton *ForwardBtn = nullptr;
     QToolButton *StopBtn = nullptr;
     QToolButton *RefreshBtn = nullptr;
+    QToolButton *FillFormBtn = nullptr;
     QMenu *Language2 = nullptr;
     // The find bar below the page: its text, the match count and its buttons.
     QWidget *FindBar = nullptr;
@@ -86,6 +91,11 @@ public:
     void Find1Click();
     void FindAgain(bool backward);
     void Zoom(int direction);
+    // Fills the empty controls of the page's forms from the record; the
+    // status bar says how many were filled and how many stayed empty.
+    void FillForm1Click();
+    // Fills the login form from the site selected in the site selector.
+    void FillLogin1Click();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -141,6 +151,7 @@ private:
     QLabel *m_progress = nullptr;
     QAction *m_address = nullptr;
     std::unique_ptr<TUpdateCheck> m_update;
+    TFormFiller *m_filler = nullptr;
 };
 
 extern TForm1 *Form1;

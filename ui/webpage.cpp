@@ -74,3 +74,8 @@ bool TWebPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, 
     *result = *text;
     return true;
 }
+
+void TWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message, int, const QString &)
+{
+    emit consoleMessage(message);
+}

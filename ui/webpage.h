@@ -23,6 +23,9 @@ signals:
     // redirect: the server sent the navigation on from an address that was
     // announced just before.
     void beforeNavigate(const QUrl &url, bool redirect);
+    // A line the page's scripts (or the program's own, in its script world)
+    // wrote to the console.
+    void consoleMessage(const QString &message);
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
@@ -33,6 +36,8 @@ protected:
     bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
     bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
                           QString *result) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
+                                  const QString &sourceID) override;
 
 private:
     bool m_blanking = false;

@@ -99,6 +99,10 @@ const QStringList kMessageKeys = {
     u"Downloading"_qs, u"Download complete"_qs, u"Download failed"_qs, u"Certificate Error"_qs,
     u"The certificate of this site is not trusted."_qs, u"Continue anyway"_qs, u"Go back"_qs, u"OK"_qs,
     u"Cancel"_qs, u"Choose a file to upload"_qs,
+    u"No form to fill on this page"_qs, u"Filled %1 fields; %2 left empty"_qs,
+    u"No user name or password is stored for %1"_qs, u"No login form on this page"_qs,
+    u"The password for %1 is only filled in on that site's pages"_qs, u"Filled the login for %1"_qs,
+    u"No site is selected"_qs,
 };
 
 // The keys of each section as written in the file, in order.
@@ -210,7 +214,7 @@ void TstTranslations::pathLists()
 {
     QCOMPARE(LanguageWindows(), (QStringList{u"Form1"_qs, u"frmConfig"_qs, u"frmData"_qs, u"frmSites"_qs,
                                               u"AboutBox"_qs}));
-    const QList<int> sizes = {39, 62, 1, 23, 6};
+    const QList<int> sizes = {41, 62, 1, 23, 6};
     for (int i = 0; i < sizes.size(); ++i) {
         const QString window = LanguageWindows().at(i);
         QStringList paths = LanguagePaths(window);

@@ -432,7 +432,7 @@ void TstForm1::accessKeysAndToolTipsInEveryLanguage()
         ++named;
         QVERIFY2(!button->toolTip().isEmpty(), qPrintable(button->objectName()));
     }
-    QCOMPARE(named, 7);
+    QCOMPARE(named, 8);
 }
 
 void TstForm1::aboutBox_data()
