@@ -1,6 +1,7 @@
 #include "padfile.h"
 
 #include "config.h"
+#include "filestamp.h"
 #include "textfile.h"
 #include "translatemsg.h"
 
@@ -674,7 +675,5 @@ void ApplyPadProgram(const TPadData &pad, TConfig &config, QDate noDate)
             config.*f.config = (pad.*f.pad).value_or(QString());
     config.FileDate = pad.FileDate.value_or(noDate);
     config.ExpireDate = pad.ExpireDate.value_or(noDate);
-    bool ok = false;
-    const qulonglong bytes = config.FileSize.toULongLong(&ok);
-    config.FileSizeK = ok ? QString::number(bytes / 1024) : QString();
+    config.FileSizeK = FileSizeKB(config.FileSize);
 }
