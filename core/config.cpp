@@ -83,7 +83,12 @@ TIniFile readSettings()
 
 QDate readDate(const TIniFile &ini, const QString &k)
 {
-    const QDate d = parseShortDate(ini.readString(kProgram, k, QString()));
+    const QString text = ini.readString(kProgram, k, QString());
+    QDate d = parseShortDate(text);
+    // The formats follow the chosen language; a file saved before that was
+    // so holds the user's own.
+    if (!d.isValid())
+        d = parseShortDate(text, QLocale::system());
     return d.isValid() ? d : QDate::currentDate();
 }
 

@@ -14,9 +14,9 @@ QLocale numberLocale()
 
 } // namespace
 
-QString shortDateFormat()
+QString shortDateFormat(const QLocale &locale)
 {
-    QString f = QLocale().dateFormat(QLocale::ShortFormat);
+    QString f = locale.dateFormat(QLocale::ShortFormat);
     if (!f.contains(QLatin1String("yyyy")))
         f.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     return f;
@@ -27,11 +27,11 @@ QString formatShortDate(const QDate &date)
     return QLocale().toString(date, shortDateFormat());
 }
 
-QDate parseShortDate(const QString &text)
+QDate parseShortDate(const QString &text, const QLocale &locale)
 {
     if (text.isEmpty())
         return {};
-    return QLocale().toDate(text, shortDateFormat());
+    return locale.toDate(text, shortDateFormat(locale));
 }
 
 QString formatLocaleNumber(double value)

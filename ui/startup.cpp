@@ -9,6 +9,7 @@
 #include "fmain.h"
 #include "fsites.h"
 #include "language.h"
+#include "qtlanguage.h"
 #include "showerror.h"
 #include "translatemsg.h"
 
@@ -200,20 +201,26 @@ private:
     QString m_busy;
 };
 
-// A message before the settings are loaded and the windows made: in the
-// language the settings name, as TranslateMsg gives it later.
-QString translatedBeforeStart(const QString &text)
+// The language the settings name; English when they cannot be read.
+QString chosenLanguage()
 {
     TConfig settings;
     try {
         settings.Load();
     } catch (const std::exception &) {
-        return text;
+        return QStringLiteral("English");
     }
-    if (settings.Language == QLatin1String("English"))
+    return settings.Language;
+}
+
+// A message before the settings are loaded and the windows made: in the
+// chosen language, as TranslateMsg gives it later.
+QString translatedBeforeStart(const QString &languageName, const QString &text)
+{
+    if (languageName == QLatin1String("English"))
         return text;
     TLanguage language(nullptr);
-    language.LanguageFile = ShareDir() + settings.Language + QStringLiteral(".lng");
+    language.LanguageFile = ShareDir() + languageName + QStringLiteral(".lng");
     return language.Msg(text);
 }
 
@@ -222,11 +229,15 @@ QString translatedBeforeStart(const QString &text)
 int runProgram(TApplication &app, const QString &appDir)
 {
     setAppDir(appDir);
+    // Qt's own texts and the formats follow the chosen language from the
+    // first box on; the settings are read in the formats they were saved in.
+    const QString language = chosenLanguage();
+    UseQtLanguage(ShareDir() + language + QStringLiteral(".lng"));
     TInstanceLock instance;
     if (!instance.tryLock({QDir::currentPath(), AppDir()})) {
         // Both would write the same tables and settings file.
         const QString text =
-            translatedBeforeStart(QStringLiteral("The folder %1 is in use by another Quorvane Submit. Bring that one "
+            translatedBeforeStart(language, QStringLiteral("The folder %1 is in use by another Quorvane Submit. Bring that one "
                                                  "to the front? This one quits either way."))
                 .arg(QDir::toNativeSeparators(instance.busyFolder()));
         if (Dialogs().question(Title, text))

@@ -2,6 +2,7 @@
 #include "config.h"
 #include "errors.h"
 #include "inifile.h"
+#include "localeformat.h"
 #include "permissions.h"
 #include "scratchdir.h"
 
@@ -22,6 +23,7 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void foreignNumberFormatReadsAsDefault();
+    void datesInTheUsersOwnFormatStillRead();
     void unknownKeysSurvive();
     void unreadableFileThrows();
     void readOnlyFolder();
@@ -152,6 +154,19 @@ void TstConfig::foreignNumberFormatReadsAsDefault()
     dir.write(QStringLiteral("kelsprint.ini"), "[Options]\nSiteVer=inf\n");
     c.Load();
     QCOMPARE(c.SiteVer, 1.0);
+}
+
+void TstConfig::datesInTheUsersOwnFormatStillRead()
+{
+    // Saved before the formats followed the chosen language, in the user's own.
+    const QLocale own = QLocale::system();
+    const QString written = own.toString(QDate(2001, 12, 31), shortDateFormat(own));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Switzerland));
+    TScratchDir dir;
+    dir.write(QStringLiteral("kelsprint.ini"), "[LastProgram]\ndteFile=" + written.toUtf8() + "\n");
+    TConfig c;
+    c.Load();
+    QCOMPARE(c.FileDate, QDate(2001, 12, 31));
 }
 
 void TstConfig::unknownKeysSurvive()
