@@ -1,6 +1,7 @@
 #include "helpwindow.h"
 
 #include "appdir.h"
+#include "qtlanguage.h"
 #include "textfile.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSplitter>
@@ -17,6 +19,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -47,23 +50,59 @@ THelpIndex::Page pageInfo(const QString &file, const QString &html)
     return page;
 }
 
+// Every link a page follows goes through setSource, where it can be turned
+// to the page in the chosen language.
+class THelpBrowser final : public QTextBrowser
+{
+public:
+    std::function<QUrl(const QUrl &)> map;
+
+protected:
+    void doSetSource(const QUrl &name, QTextDocument::ResourceType type) override
+    {
+        QTextBrowser::doSetSource(map ? map(name) : name, type);
+    }
+};
+
 } // namespace
 
-THelpIndex::THelpIndex(const QString &folder)
+THelpIndex::THelpIndex(const QString &folder, const QString &locale)
     : m_folder(folder)
+    , m_locale(locale)
 {
+    // The folder's name comes from Qt's own name of the locale, never from
+    // the text a language file gives.
+    const QLocale language(locale);
+    if (!locale.isEmpty() && language.language() != QLocale::C) {
+        for (const QString &name : {language.name(), QLocale::languageToCode(language.language())}) {
+            if (QFileInfo(QDir(folder).filePath(name)).isDir()) {
+                m_languageFolder = QDir(folder).filePath(name);
+                break;
+            }
+        }
+    }
+
     static const QRegularExpression link(QStringLiteral("href=\"([^\"#:]+\\.html)\""),
                                          QRegularExpression::CaseInsensitiveOption);
-    const QDir dir(folder);
-    const QString index = readPage(dir.filePath(kIndexPage));
+    const QString index = readPage(pagePath(kIndexPage));
     m_pages << pageInfo(kIndexPage, index);
     for (auto it = link.globalMatch(index); it.hasNext();) {
         const QString file = it.next().captured(1);
         const bool known = std::any_of(m_pages.cbegin(), m_pages.cend(),
                                        [&file](const Page &p) { return p.file == file; });
         if (!known)
-            m_pages << pageInfo(file, readPage(dir.filePath(file)));
+            m_pages << pageInfo(file, readPage(pagePath(file)));
     }
+}
+
+QString THelpIndex::pagePath(const QString &file) const
+{
+    if (!m_languageFolder.isEmpty()) {
+        const QString translated = QDir(m_languageFolder).filePath(file);
+        if (QFileInfo(translated).isFile())
+            return translated;
+    }
+    return QDir(m_folder).filePath(file);
 }
 
 QList<QPair<QString, QString>> THelpIndex::keywords() const
@@ -98,7 +137,7 @@ THelpWindow::THelpWindow(const QString &folder, QWidget *parent)
     , m_contents(new QListWidget)
     , m_keywordEdit(new QLineEdit)
     , m_keywordList(new QListWidget)
-    , m_browser(new QTextBrowser)
+    , m_browser(new THelpBrowser)
 {
     setObjectName(QStringLiteral("HelpWindow"));
     // Closing the main window ends the program, also while help is open.
@@ -106,14 +145,7 @@ THelpWindow::THelpWindow(const QString &folder, QWidget *parent)
     setWindowTitle(QStringLiteral("Quorvane Submit Help"));
     resize(760, 520);
 
-    for (const THelpIndex::Page &p : m_index.pages()) {
-        auto *item = new QListWidgetItem(p.title, m_contents);
-        item->setData(Qt::UserRole, p.file);
-    }
-    for (const auto &[keyword, file] : m_index.keywords()) {
-        auto *item = new QListWidgetItem(keyword, m_keywordList);
-        item->setData(Qt::UserRole, file);
-    }
+    fillLists();
 
     auto *indexPage = new QWidget;
     auto *indexLayout = new QVBoxLayout(indexPage);
@@ -126,6 +158,7 @@ THelpWindow::THelpWindow(const QString &folder, QWidget *parent)
 
     m_browser->setSearchPaths({folder});
     m_browser->setOpenExternalLinks(true);
+    static_cast<THelpBrowser *>(m_browser)->map = [this](const QUrl &url) { return pageInLanguage(url); };
 
     auto *split = new QSplitter;
     split->addWidget(m_tabs);
@@ -148,6 +181,47 @@ THelpWindow::THelpWindow(const QString &folder, QWidget *parent)
                 return open(m_keywordList->item(i));
         }
     });
+}
+
+void THelpWindow::fillLists()
+{
+    m_contents->clear();
+    m_keywordList->clear();
+    for (const THelpIndex::Page &p : m_index.pages()) {
+        auto *item = new QListWidgetItem(p.title, m_contents);
+        item->setData(Qt::UserRole, p.file);
+    }
+    for (const auto &[keyword, file] : m_index.keywords()) {
+        auto *item = new QListWidgetItem(keyword, m_keywordList);
+        item->setData(Qt::UserRole, file);
+    }
+}
+
+void THelpWindow::setLanguage(const QString &locale)
+{
+    if (locale == m_index.locale())
+        return;
+    m_index = THelpIndex(m_index.folder(), locale);
+    fillLists();
+    filterKeywords(m_keywordEdit->text());
+    if (!m_browser->source().isEmpty())
+        m_browser->setSource(m_browser->source());
+}
+
+QUrl THelpWindow::pageInLanguage(const QUrl &url) const
+{
+    if (!url.isLocalFile())
+        return url;
+    // A page of the help, English or of any language, is shown in the
+    // language chosen; anything else the pages link to stays as it is.
+    const QFileInfo page(url.toLocalFile());
+    const QString root = QDir(m_index.folder()).absolutePath();
+    const QString folder = QDir::cleanPath(page.absolutePath());
+    if (folder != root && QFileInfo(folder).absolutePath() != root)
+        return url;
+    QUrl out = QUrl::fromLocalFile(m_index.pagePath(page.fileName()));
+    out.setFragment(url.fragment());
+    return out;
 }
 
 void THelpWindow::filterKeywords(const QString &text)
@@ -196,13 +270,25 @@ void THelpWindow::showContext(int context)
         showPage(page);
 }
 
+namespace {
+
+QPointer<THelpWindow> s_helpWindow;
+
+} // namespace
+
 THelpWindow *HelpWindow()
 {
-    static QPointer<THelpWindow> window;
-    if (!window) {
-        window = new THelpWindow(ShareDir() + QStringLiteral("help/"));
+    if (!s_helpWindow) {
+        s_helpWindow = new THelpWindow(ShareDir() + QStringLiteral("help/"));
         // Gone with the loop, before the windows' owner data is torn down.
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [] { delete window; });
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, s_helpWindow, [] { delete s_helpWindow; });
     }
-    return window;
+    s_helpWindow->setLanguage(QtLanguageLocale());
+    return s_helpWindow;
+}
+
+void UpdateHelpLanguage()
+{
+    if (s_helpWindow)
+        s_helpWindow->setLanguage(QtLanguageLocale());
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 class QLineEdit;
@@ -13,6 +14,10 @@ class QTextBrowser;
 // The help pages beside the program: their titles (contents order, taken
 // from the links of index.html) and their keywords (from each page's
 // <meta name="keywords"> list, separated by ';').
+//
+// The pages of a language other than English lie in a subfolder named after
+// its locale ("de_AT", else "de"); a page missing there is taken from the
+// English ones in the folder itself.
 class THelpIndex
 {
 public:
@@ -23,9 +28,13 @@ public:
         QStringList keywords;
     };
 
-    explicit THelpIndex(const QString &folder);
+    explicit THelpIndex(const QString &folder, const QString &locale = QString());
 
     const QString &folder() const { return m_folder; }
+    // The locale the index was made for, as it was given.
+    const QString &locale() const { return m_locale; }
+    // The file of a page: in the language's subfolder when it is there.
+    QString pagePath(const QString &file) const;
     const QList<Page> &pages() const { return m_pages; }
     // Every keyword with the page it leads to, sorted without regard to case.
     QList<QPair<QString, QString>> keywords() const;
@@ -34,6 +43,8 @@ public:
 
 private:
     QString m_folder;
+    QString m_locale;
+    QString m_languageFolder; // empty: English only
     QList<Page> m_pages;
 };
 
@@ -49,6 +60,9 @@ public:
     void showKeywordSearch(const QString &keyword);
     void showContext(int context);
     void showPage(const QString &file);
+    // Shows the pages of the language with that locale name from now on,
+    // the page on show included; empty for English.
+    void setLanguage(const QString &locale);
 
     QTextBrowser *browser() const { return m_browser; }
     QListWidget *keywordList() const { return m_keywordList; }
@@ -56,6 +70,9 @@ public:
 
 private:
     void filterKeywords(const QString &text);
+    void fillLists();
+    // A help page's address in the chosen language; other addresses as they are.
+    QUrl pageInLanguage(const QUrl &url) const;
 
     THelpIndex m_index;
     QTabWidget *m_tabs;
@@ -66,5 +83,7 @@ private:
 };
 
 // The program's one help window, created on first use; its pages are in
-// AppDir + "help/".
+// ShareDir + "help/", in the language Qt speaks (QtLanguageLocale).
 THelpWindow *HelpWindow();
+// Brings the help window, if there is one, to the language now chosen.
+void UpdateHelpLanguage();

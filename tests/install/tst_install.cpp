@@ -1,6 +1,7 @@
 #include "datafixture.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -87,6 +88,12 @@ void TstInstall::installedFiles()
     };
     for (const QString &file : shipped)
         QVERIFY2(QFileInfo(m_share + u'/' + file).isFile(), qPrintable(file));
+    // Every help page and picture, those of each language's subfolder too.
+    const QDir help(QStringLiteral(QS_HELP_SOURCE));
+    for (QDirIterator it(help.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = u"quorvane-submit/help/"_qs + help.relativeFilePath(it.next());
+        QVERIFY2(QFileInfo(m_share + u'/' + file).isFile(), qPrintable(file));
+    }
     // Only the program goes into bin/: the uninstaller is for installations
     // in a folder of their own, and the build's tools stay in the build.
     QCOMPARE(QDir(QFileInfo(m_program).path()).entryList(QDir::Files), QStringList{u"kelsprint"_qs});
