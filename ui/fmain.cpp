@@ -15,6 +15,7 @@
 #include "maker.h"
 #include "navimages.h"
 #include "pathlists.h"
+#include "qtlanguage.h"
 #include "qtdialogs.h"
 #include "selectorwindow.h"
 #include "showerror.h"
@@ -23,6 +24,7 @@
 #include "windowplaces.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
@@ -521,6 +523,7 @@ void TForm1::viewSource()
     source->setObjectName(QStringLiteral("SourceWindow"));
     source->setWindowTitle(m_page->url().toString());
     source->setUrl(QUrl(QStringLiteral("view-source:") + m_page->url().toString()));
+    TranslateEngineActions(source->page());
     source->resize(size());
     source->show();
 }
@@ -554,27 +557,45 @@ void TForm1::saveWindowPlaces()
 void TForm1::fillLanguageMenu()
 {
     const QStringList files = QDir(ShareDir()).entryList({QStringLiteral("*.lng")}, QDir::Files | QDir::Hidden);
+    auto *group = new QActionGroup(this);
     QSet<QChar> keys;
     for (const QString &file : files) {
         const QString name = FileNameNoExt(file);
         // Every window opens the language as ShareDir + name + ".lng"; a file
         // that this name does not reach (".LNG" where letter case counts)
-        // would be listed but never applied.
-        if (!QFileInfo::exists(ShareDir() + name + QStringLiteral(".lng")))
+        // would be listed but never applied, and ".lng" names no language.
+        const QString path = ShareDir() + name + QStringLiteral(".lng");
+        if (name.isEmpty() || !QFileInfo::exists(path))
             continue;
-        auto *item = new QAction(withAccessKey(name, keys), this);
+        auto *item = new QAction(withAccessKey(LanguageDisplayName(path), keys), this);
         item->setObjectName(QStringLiteral("Language_") + name);
+        item->setData(name);
+        item->setCheckable(true);
+        item->setActionGroup(group);
         connect(item, &QAction::triggered, this, [this, name] { LangExec(name); });
         Language2->addAction(item);
     }
+    checkLanguage(AppConfig->Language);
+}
+
+void TForm1::checkLanguage(const QString &name)
+{
+    for (QAction *item : Language2->actions())
+        item->setChecked(item->data().toString() == name);
 }
 
 void TForm1::LangExec(const QString &name)
 {
-    Language1->LanguageFile = ShareDir() + name + QStringLiteral(".lng");
+    const QString file = ShareDir() + name + QStringLiteral(".lng");
+    Language1->LanguageFile = file;
     Language1->ApplyLanguage();
+    // Before the settings are saved: they are read back in this language's
+    // formats at the next start.
+    UseQtLanguage(file);
     AppConfig->Language = name;
     AppConfig->Save();
+    checkLanguage(name);
+    UpdateHelpLanguage();
 }
 
 void TForm1::FindAddress()

@@ -114,6 +114,8 @@ private:
     void placeWindow();
     void saveWindowPlaces();
     void fillLanguageMenu();
+    // Puts the check mark on the Language item of that name only.
+    void checkLanguage(const QString &name);
     void applyLanguage();
     void beforeNavigate(const QString &address, bool redirect);
     void undoNavigation(const QString &address);

@@ -3,6 +3,7 @@
 #include "dialogs.h"
 #include "translatemsg.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 
@@ -17,6 +18,15 @@ QString siteTitle(const QUrl &origin)
 }
 
 } // namespace
+
+void TranslateEngineActions(QWebEnginePage *page)
+{
+    for (int i = 0; i < QWebEnginePage::WebActionCount; ++i) {
+        QAction *action = page->action(static_cast<QWebEnginePage::WebAction>(i));
+        if (action && !action->text().isEmpty())
+            action->setText(TranslateMsg(action->text()));
+    }
+}
 
 void TWebPage::blank()
 {

@@ -42,3 +42,10 @@ protected:
 private:
     bool m_blanking = false;
 };
+
+// The engine's own page menu (shown where the program puts none of its own,
+// as in the page source window) takes its texts from Qt's translations of
+// the engine, which some languages lack (French). An item that Qt leaves in
+// English is looked up in the language file's messages under its English
+// text ("View page source", "Select all", "Copy link address").
+void TranslateEngineActions(QWebEnginePage *page);

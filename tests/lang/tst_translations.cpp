@@ -3,6 +3,7 @@
 #include "inifile.h"
 #include "language.h"
 #include "pathlists.h"
+#include "qtlanguage.h"
 #include "scratchdir.h"
 #include "scripteddialogs.h"
 
@@ -243,14 +244,18 @@ void TstTranslations::pathLists()
 void TstTranslations::shippedFiles_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("German") << "Deutsch.lng";
-    QTest::newRow("French") << "Francais.lng";
-    QTest::newRow("English, the way back") << "English.lng";
+    QTest::addColumn<QString>("displayName");
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("German") << "Deutsch.lng" << "Deutsch" << "de";
+    QTest::newRow("French") << "Francais.lng" << "Français" << "fr";
+    QTest::newRow("English, the way back") << "English.lng" << "English" << "en";
 }
 
 void TstTranslations::shippedFiles()
 {
     QFETCH(QString, name);
+    QFETCH(QString, displayName);
+    QFETCH(QString, locale);
     const QString path = qEnvironmentVariable("QS_APP_DIR") + u'/' + name;
     QFile f(path);
     QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(path));
@@ -260,7 +265,10 @@ void TstTranslations::shippedFiles()
 
     // Each listed path and message key exactly once, and nothing else.
     const QMap<QString, QStringList> keys = keysBySection(text);
-    QCOMPARE(keys.keys(), (QStringList{u"Messages"_qs, u"Translations"_qs}));
+    QCOMPARE(keys.keys(), (QStringList{u"Language"_qs, u"Messages"_qs, u"Translations"_qs}));
+    QCOMPARE(keys[u"Language"_qs], (QStringList{u"Name"_qs, u"Locale"_qs}));
+    QCOMPARE(LanguageDisplayName(path), displayName);
+    QCOMPARE(LanguageLocaleName(path), locale);
     const QStringList paths = allPaths();
     const QStringList translations = keys[u"Translations"_qs];
     const QStringList messages = keys[u"Messages"_qs];

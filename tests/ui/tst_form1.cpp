@@ -12,6 +12,7 @@
 #include "inifile.h"
 #include "language.h"
 #include "pathlists.h"
+#include "qtlanguage.h"
 #include "qtdialogs.h"
 #include "scratchdir.h"
 #include "scripteddialogs.h"
@@ -24,6 +25,9 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
+#include <QDialogButtonBox>
+#include <QMessageBox>
 #include <QPointer>
 #include <QWheelEvent>
 #include <QFile>
@@ -42,6 +46,8 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QWebEngineProfile>
@@ -117,6 +123,13 @@ private slots:
     void languageMenuTranslatesAndSaves();
     void languageMenuLeadsBackToEnglish();
     void languageMenuListsOnlyFilesItCanOpen();
+    void languageMenuShowsNamesAndChecksTheCurrent();
+    void qtOwnTextsFollowTheLanguage_data();
+    void qtOwnTextsFollowTheLanguage();
+    void helpPagesInTheChosenLanguage_data();
+    void helpPagesInTheChosenLanguage();
+    void engineMenuOfTheSourceWindow_data();
+    void engineMenuOfTheSourceWindow();
     void accessKeysAndToolTipsInEveryLanguage_data();
     void accessKeysAndToolTipsInEveryLanguage();
     void aboutBox_data();
@@ -190,6 +203,7 @@ void TstForm1::cleanup()
     m_server.reset();
     m_dialogs.reset();
     m_dir.reset();
+    UseQtLanguage(QString()); // Qt's own English, for the tests that follow
     QLocale::setDefault(QLocale::c());
 }
 
@@ -369,6 +383,173 @@ void TstForm1::languageMenuListsOnlyFilesItCanOpen()
     if (QFile::exists(m_dir->file(u"Klingon.lng"_qs)))
         expected << u"Klingon"_qs; // letter case ignored here
     QCOMPARE(languages, expected);
+}
+
+void TstForm1::languageMenuShowsNamesAndChecksTheCurrent()
+{
+    QVERIFY(QFile::copy(shippedFile(u"English.lng"_qs), m_dir->file(u"English.lng"_qs)));
+    m_dir->write(u"Mine.lng"_qs, "[Language]\r\nName=tlhIngan Hol\r\n");
+    m_dir->write(u".lng"_qs, "[Language]\r\nName=Nameless\r\n");
+    delete m_form;
+    m_form = new TForm1;
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+
+    const QList<QAction *> items = m_form->Language2->actions();
+    auto shown = [&items] {
+        QStringList out;
+        for (QAction *a : items)
+            out << a->iconText() + (a->isChecked() ? u" *"_qs : QString()); // caption without its access key
+        return out;
+    };
+    QCOMPARE(shown(), (QStringList{u"Deutsch"_qs, u"English *"_qs, u"tlhIngan Hol"_qs}));
+
+    // Through the menu, as the user picks it: the mark moves.
+    QTest::mouseClick(m_form->menuBar(), Qt::LeftButton, {},
+                      m_form->menuBar()->actionGeometry(m_form->findChild<QMenu *>(u"File1"_qs)->menuAction()).center());
+    QMenu *file = m_form->findChild<QMenu *>(u"File1"_qs);
+    QTRY_VERIFY(file->isVisible());
+    QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(m_form->Language2->menuAction()).center());
+    QTRY_VERIFY(m_form->Language2->isVisible());
+    QTest::mouseClick(m_form->Language2, Qt::LeftButton, {}, m_form->Language2->actionGeometry(items[2]).center());
+    QTRY_COMPARE(AppConfig->Language, u"Mine"_qs);
+    QCOMPARE(shown(), (QStringList{u"Deutsch"_qs, u"English"_qs, u"tlhIngan Hol *"_qs}));
+
+    m_form->LangExec(u"Deutsch"_qs);
+    QCOMPARE(shown(), (QStringList{u"Deutsch *"_qs, u"English"_qs, u"tlhIngan Hol"_qs}));
+}
+
+void TstForm1::qtOwnTextsFollowTheLanguage_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QByteArray>("fileText"); // empty: the shipped file
+    QTest::addColumn<QString>("yes");
+    QTest::addColumn<QString>("no");
+    QTest::addColumn<QString>("month");
+    QTest::newRow("German") << "" << "Deutsch" << QByteArray() << "Ja" << "Nein" << "Januar";
+    QTest::newRow("back to English") << "Deutsch" << "English" << QByteArray() << "Yes" << "No" << "January";
+    QTest::newRow("French") << "" << "Francais" << QByteArray() << "Oui" << "Non" << "janvier";
+    QTest::newRow("Locale= wins over the name")
+        << "" << "English" << QByteArray("[Language]\r\nLocale=de\r\n") << "Ja" << "Nein" << "Januar";
+    QTest::newRow("any name with Locale=")
+        << "" << "Mine" << QByteArray("[Language]\r\nLocale=fr_CA\r\n") << "Oui" << "Non" << "janvier";
+    QTest::newRow("unknown language: Qt's own English")
+        << "Deutsch" << "Mine" << QByteArray("[Translations]\r\n") << "Yes" << "No" << "January";
+}
+
+void TstForm1::qtOwnTextsFollowTheLanguage()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, language);
+    QFETCH(QByteArray, fileText);
+    QFETCH(QString, yes);
+    QFETCH(QString, no);
+    QFETCH(QString, month);
+    for (const QString &file : {u"Francais.lng"_qs, u"English.lng"_qs})
+        QVERIFY(QFile::copy(shippedFile(file), m_dir->file(file)));
+    if (!fileText.isEmpty())
+        m_dir->write(language + u".lng"_qs, fileText);
+    if (!before.isEmpty())
+        m_form->LangExec(before);
+
+    // A box already open follows at once; one opened later speaks the language.
+    QDialogButtonBox open(QDialogButtonBox::Yes | QDialogButtonBox::No);
+    open.show();
+    m_form->LangExec(language);
+    auto text = [](QAbstractButton *b) { return b->text().remove(u'&'); };
+    QTRY_COMPARE(text(open.button(QDialogButtonBox::Yes)), yes);
+    QCOMPARE(text(open.button(QDialogButtonBox::No)), no);
+    QMessageBox later(QMessageBox::Question, u"Title"_qs, u"Text"_qs, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(text(later.button(QMessageBox::Yes)), yes);
+    QCOMPARE(text(later.button(QMessageBox::No)), no);
+    // The date picker's calendar names its months in the locale.
+    QCOMPARE(QLocale().standaloneMonthName(1), month);
+}
+
+void TstForm1::helpPagesInTheChosenLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("page"); // empty: the contents, by F1
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("then");
+    QTest::newRow("German page, link to a page only in English")
+        << "Deutsch" << "" << "Deutscher Inhalt" << "zwei" << "English two";
+    QTest::newRow("English page where none, its link to a German one")
+        << "Deutsch" << "b.html" << "English two" << "one" << "Deutsch eins";
+    QTest::newRow("English chosen") << "English" << "" << "English contents" << "one" << "English one";
+}
+
+void TstForm1::helpPagesInTheChosenLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, page);
+    QFETCH(QString, shown);
+    QFETCH(QString, link);
+    QFETCH(QString, then);
+    QVERIFY(QFile::copy(shippedFile(u"English.lng"_qs), m_dir->file(u"English.lng"_qs)));
+    auto write = [this](const QString &name, const QString &title, const QString &body) {
+        m_dir->write(name, QStringLiteral("<html><head><title>%1</title></head><body><p>%1</p>%2</body></html>")
+                               .arg(title, body)
+                               .toUtf8());
+    };
+    QVERIFY(QDir(m_dir->path()).mkpath(u"help/de"_qs));
+    write(u"help/index.html"_qs, u"English contents"_qs,
+          u"<a href=\"a.html\">one</a> <a href=\"b.html\">two</a>"_qs);
+    write(u"help/a.html"_qs, u"English one"_qs, {});
+    write(u"help/b.html"_qs, u"English two"_qs, u"<a href=\"a.html\">one</a>"_qs);
+    write(u"help/de/index.html"_qs, u"Deutscher Inhalt"_qs,
+          u"<a href=\"a.html\">eins</a> <a href=\"b.html\">zwei</a>"_qs);
+    write(u"help/de/a.html"_qs, u"Deutsch eins"_qs, u"<img src=\"../picture.png\">"_qs);
+
+    m_form->LangExec(language);
+    if (page.isEmpty()) {
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form));
+        press(Qt::Key_F1);
+    } else {
+        HelpWindow()->showPage(page);
+    }
+    const std::unique_ptr<THelpWindow> help(HelpWindow()); // a new one for the next row's folder
+    QTextBrowser *browser = help->browser();
+    QTRY_VERIFY(help->isVisible());
+    QCOMPARE(browser->documentTitle(), shown);
+    if (page.isEmpty()) // the contents list is the language's too
+        QCOMPARE(help->findChild<QListWidget *>()->item(0)->text(), shown);
+
+    // A click on the link, where the page shows it.
+    QTextCursor at = browser->document()->find(link);
+    QVERIFY(!at.isNull());
+    at.setPosition(at.selectionStart() + 1);
+    const QPoint point = browser->cursorRect(at).center();
+    QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, point);
+    QTRY_COMPARE(browser->documentTitle(), then);
+}
+
+void TstForm1::engineMenuOfTheSourceWindow_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QByteArray>("messages");
+    QTest::addColumn<QString>("reload");
+    // Qt brings no French texts for the engine: the language file's message does.
+    QTest::newRow("French, from the file") << "fr" << QByteArray("Reload=Actualiser\r\n") << "Actualiser";
+    QTest::newRow("German, from Qt") << "de" << QByteArray() << "Neu laden";
+    QTest::newRow("English") << "en" << QByteArray() << "Reload";
+}
+
+void TstForm1::engineMenuOfTheSourceWindow()
+{
+    QFETCH(QString, locale);
+    QFETCH(QByteArray, messages);
+    QFETCH(QString, reload);
+    m_dir->write(u"Mine.lng"_qs, "[Language]\r\nLocale=" + locale.toLatin1() + "\r\n[Messages]\r\n" + messages);
+    m_form->LangExec(u"Mine"_qs);
+    open(url("/a"));
+    action("ViewSource1")->trigger();
+    auto *source = m_form->findChild<QWebEngineView *>(u"SourceWindow"_qs);
+    QVERIFY(source);
+    QCOMPARE(source->page()->action(QWebEnginePage::Reload)->text(), reload);
 }
 
 // The access key of a caption: the character after a single "&".
