@@ -96,7 +96,8 @@ void UseQtLanguage(const QString &languageFile)
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     for (const QString &catalogue : {QStringLiteral("qtbase"), QStringLiteral("qtwebengine")}) {
         auto *t = new QTranslator(QCoreApplication::instance());
-        if (t->load(QLocale(s.locale), catalogue, QStringLiteral("_"), folder) && QCoreApplication::installTranslator(t))
+        if (t->load(QLocale(s.locale), catalogue, QStringLiteral("_"), folder)
+            && QCoreApplication::installTranslator(t))
             s.translators << t;
         else
             delete t;

@@ -237,8 +237,8 @@ int runProgram(TApplication &app, const QString &appDir)
     if (!instance.tryLock({QDir::currentPath(), AppDir()})) {
         // Both would write the same tables and settings file.
         const QString text =
-            translatedBeforeStart(language, QStringLiteral("The folder %1 is in use by another Quorvane Submit. Bring that one "
-                                                 "to the front? This one quits either way."))
+            translatedBeforeStart(language, QStringLiteral("The folder %1 is in use by another Quorvane Submit. "
+                                                           "Bring that one to the front? This one quits either way."))
                 .arg(QDir::toNativeSeparators(instance.busyFolder()));
         if (Dialogs().question(Title, text))
             TInstanceLock::askToComeForward(instance.busyFolder());

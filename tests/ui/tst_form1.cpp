@@ -405,9 +405,9 @@ void TstForm1::languageMenuShowsNamesAndChecksTheCurrent()
     QCOMPARE(shown(), (QStringList{u"Deutsch"_qs, u"English *"_qs, u"tlhIngan Hol"_qs}));
 
     // Through the menu, as the user picks it: the mark moves.
-    QTest::mouseClick(m_form->menuBar(), Qt::LeftButton, {},
-                      m_form->menuBar()->actionGeometry(m_form->findChild<QMenu *>(u"File1"_qs)->menuAction()).center());
     QMenu *file = m_form->findChild<QMenu *>(u"File1"_qs);
+    QTest::mouseClick(m_form->menuBar(), Qt::LeftButton, {},
+                      m_form->menuBar()->actionGeometry(file->menuAction()).center());
     QTRY_VERIFY(file->isVisible());
     QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(m_form->Language2->menuAction()).center());
     QTRY_VERIFY(m_form->Language2->isVisible());
@@ -501,7 +501,7 @@ void TstForm1::helpPagesInTheChosenLanguage()
     write(u"help/b.html"_qs, u"English two"_qs, u"<a href=\"a.html\">one</a>"_qs);
     write(u"help/de/index.html"_qs, u"Deutscher Inhalt"_qs,
           u"<a href=\"a.html\">eins</a> <a href=\"b.html\">zwei</a>"_qs);
-    write(u"help/de/a.html"_qs, u"Deutsch eins"_qs, u"<img src=\"../picture.png\">"_qs);
+    write(u"help/de/a.html"_qs, u"Deutsch eins"_qs, {});
 
     m_form->LangExec(language);
     if (page.isEmpty()) {
