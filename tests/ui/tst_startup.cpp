@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QLockFile>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -94,6 +96,8 @@ private slots:
     void signalClosesLikeExit();
     void unreadableSettingsNeverOverwritten();
     void dataModuleErrorShownOnce();
+    void qtSpeaksTheChosenLanguageFromTheStart_data();
+    void qtSpeaksTheChosenLanguageFromTheStart();
     void secondInstanceOnTheSameFolder_data();
     void secondInstanceOnTheSameFolder();
     void lockOfACrashedInstanceTakenOver();
@@ -192,6 +196,37 @@ void TstStartup::dataModuleErrorShownOnce()
                                                          "in its place.")});
     QCOMPARE(dialogs.calls[0].icon, TDialogs::Icon::Warning);
     QCOMPARE(writes.count(), 1);
+}
+
+void TstStartup::qtSpeaksTheChosenLanguageFromTheStart_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("yes");
+    QTest::addColumn<QString>("month");
+    QTest::newRow("German") << "Deutsch" << "Ja" << "Januar";
+    QTest::newRow("English after German") << "English" << "Yes" << "January";
+}
+
+void TstStartup::qtSpeaksTheChosenLanguageFromTheStart()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, yes);
+    QFETCH(QString, month);
+    TScratchDir dir;
+    TScriptedDialogs dialogs;
+    dir.write(QStringLiteral("kelsprint.ini"), "[Config]\nLanguage=" + language.toUtf8() + "\n");
+    dir.write(QStringLiteral("Deutsch.lng"), "[Translations]\n");
+    QString shownYes;
+    QString shownMonth;
+    inLoop([&] {
+        const QMessageBox box(QMessageBox::Question, {}, {}, QMessageBox::Yes | QMessageBox::No);
+        shownYes = box.button(QMessageBox::Yes)->text().remove(u'&');
+        shownMonth = QLocale().standaloneMonthName(1);
+        Form1->close();
+    });
+    QCOMPARE(runProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 0);
+    QCOMPARE(shownYes, yes);
+    QCOMPARE(shownMonth, month);
 }
 
 void TstStartup::secondInstanceOnTheSameFolder_data()
