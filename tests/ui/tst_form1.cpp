@@ -360,7 +360,11 @@ void TstForm1::languageMenuLeadsBackToEnglish()
         items[a->iconText()] = a;
     QCOMPARE(items.keys(), (QStringList{u"Deutsch"_qs, u"English"_qs}));
     items[u"Deutsch"_qs]->trigger();
-    QVERIFY(translatedTexts(m_form) != english);
+    // Qt retranslates its own texts when its language changes, and leaves ours alone.
+    const QMap<QString, QString> german = translatedTexts(m_form);
+    QCoreApplication::processEvents();
+    QCOMPARE(translatedTexts(m_form), german);
+    QVERIFY(german != english);
 
     items[u"English"_qs]->trigger();
     QCOMPARE(translatedTexts(m_form), english);
