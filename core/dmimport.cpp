@@ -62,8 +62,9 @@ public:
     void report(int percent) const
     {
         if (m_progress)
-            m_progress(TranslateMsg(QStringLiteral("Importing site data")) + QStringLiteral(": ")
-                       + QString::number(percent) + u'%');
+            m_progress(TranslateSentence(QStringLiteral("Importing site data: %1%"), [] {
+                           return TranslateMsg(QStringLiteral("Importing site data")) + QStringLiteral(": %1%");
+                       }).arg(percent));
     }
 
 private:
@@ -309,7 +310,9 @@ bool TDM1::UpdateSites(const std::function<void(const QString &)> &progress)
         extractCatalogue(archive, steps);
     } catch (const EExtractError &) {
         Dialogs().message(TranslateMsg(QStringLiteral("Extract Error")),
-                          TranslateMsg(QStringLiteral("Could not extract")) + QStringLiteral(": ") + archive,
+                          TranslateSentence(QStringLiteral("Could not extract: %1"), [] {
+                              return TranslateMsg(QStringLiteral("Could not extract")) + QStringLiteral(": %1");
+                          }).arg(archive),
                           TDialogs::Icon::None);
     }
     QFile::remove(archive);

@@ -103,6 +103,13 @@ const QStringList kMessageKeys = {
     u"No user name or password is stored for %1"_qs, u"No login form on this page"_qs,
     u"The password for %1 is only filled in on that site's pages"_qs, u"Filled the login for %1"_qs,
     u"No site is selected"_qs,
+    u"SiteName"_qs, u"An unknown error occurred."_qs,
+    // Whole sentences, each word order the language's own
+    u"Version %1"_qs, u"Build %1"_qs, u"Copied: %1"_qs, u"%1 does not exist."_qs,
+    u"Kelsprint version %1 is now available."_qs, u"Received %1 bytes"_qs, u"Failed : %1 %2"_qs,
+    u"Checking for site updates: %1"_qs, u"Could not check for site updates: %1"_qs,
+    u"Importing site data: %1%"_qs, u"Could not extract: %1"_qs, u"%1%"_qs, u"%1 bytes"_qs,
+    u"Downloading %1: %2"_qs, u"Download complete: %1"_qs, u"Download failed: %1"_qs,
 };
 
 // The keys of each section as written in the file, in order.
@@ -213,8 +220,8 @@ private slots:
 void TstTranslations::pathLists()
 {
     QCOMPARE(LanguageWindows(), (QStringList{u"Form1"_qs, u"frmConfig"_qs, u"frmData"_qs, u"frmSites"_qs,
-                                              u"AboutBox"_qs}));
-    const QList<int> sizes = {41, 62, 1, 23, 6};
+                                              u"AboutBox"_qs, u"HelpWindow"_qs}));
+    const QList<int> sizes = {51, 64, 1, 25, 6, 4};
     for (int i = 0; i < sizes.size(); ++i) {
         const QString window = LanguageWindows().at(i);
         QStringList paths = LanguagePaths(window);
@@ -233,7 +240,8 @@ void TstTranslations::pathLists()
     QCOMPARE(config.filter(u".Items"_qs), (QStringList{u"frmConfig.cboLicense.Items"_qs,
                                                       u"frmConfig.cboOS.Items"_qs,
                                                       u"frmConfig.cboInstall.Items"_qs}));
-    QCOMPARE(config.last(), u"frmConfig.CheckPAD1.Caption"_qs);
+    QCOMPARE(config.at(59), u"frmConfig.ConfiguringKelsprint1.Caption"_qs);
+    QCOMPARE(LanguagePaths(u"Form1"_qs).at(15), u"Form1.About1.Caption"_qs);
     QCOMPARE(LanguagePaths(u"frmSites"_qs).mid(7, 3),
              (QStringList{u"frmSites.ToolBar1.Caption"_qs, u"frmSites.ToolButton1.Hint"_qs,
                           u"frmSites.ToolButton1.Caption"_qs}));
