@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTabWidget>
 #include <QTest>
@@ -214,6 +215,8 @@ private slots:
     void pathLists();
     void shippedFiles_data();
     void shippedFiles();
+    void translatedFiles_data();
+    void translatedFiles();
     void originalLanguageFile();
 };
 
@@ -288,6 +291,65 @@ void TstTranslations::shippedFiles()
         {u"frmConfig.cboLicense.Items"_qs, 5}, {u"frmConfig.cboOS.Items"_qs, 8}, {u"frmConfig.cboInstall.Items"_qs, 3}};
     for (const auto &[p, count] : lists)
         QCOMPARE(ini.readString(u"Translations"_qs, p, {}).split(u';').size(), count);
+}
+
+// A text as the comparison sees it: without its access key, the numbers,
+// placeholders and punctuation around it, and letter case.
+QString bare(const QString &text)
+{
+    const QString t = QString(text).remove(u'&').toLower();
+    qsizetype first = 0;
+    qsizetype last = t.size();
+    while (first < last && !t[first].isLetter())
+        ++first;
+    while (last > first && !t[last - 1].isLetter())
+        --last;
+    return t.mid(first, last - first);
+}
+
+void TstTranslations::translatedFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("same"); // texts the language writes as English does
+    const QStringList everywhere{u"quorvane submit"_qs, u"ok"_qs, u"version"_qs, u"index"_qs,
+                                 u"freeware"_qs, u"nagware"_qs, u"adware"_qs, u"windows 95/98/nt"_qs};
+    QTest::newRow("German") << u"Deutsch.lng"_qs
+                            << everywhere + QStringList{u"build"_qs, u"website"_qs, u"problem"_qs, u"bytes"_qs};
+    QTest::newRow("French") << u"Francais.lng"_qs
+                            << everywhere + QStringList{u"configuration"_qs, u"sites"_qs, u"contact"_qs,
+                                                        u"limitations"_qs, u"installation"_qs};
+}
+
+// Every text of a translated file differs from the English one, and French
+// puts a no-break space before ":", "?", "!" and ";".
+void TstTranslations::translatedFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, same);
+    const TIniFile english(qEnvironmentVariable("QS_APP_DIR") + u"/English.lng"_qs);
+    const TIniFile translated(qEnvironmentVariable("QS_APP_DIR") + u'/' + name);
+    QStringList untranslated;
+    QStringList spacing;
+    const auto check = [&](const QString &section, const QString &key) {
+        const QString text = translated.readString(section, key, {});
+        const QString own = bare(text);
+        if (own == bare(english.readString(section, key, {})) && own.contains(QRegularExpression(u"\\w"_qs))
+            && !same.contains(own))
+            untranslated << key;
+        if (name != u"Francais.lng"_qs || key.endsWith(u".Items"_qs) || text.contains(u'|'))
+            return;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const bool ends = i + 1 == text.size() || text[i + 1] == u' ';
+            if (QStringView(u":?!;").contains(text[i]) && ends && (i == 0 || text[i - 1] != QChar(0xa0)))
+                spacing << key + u'=' + text;
+        }
+    };
+    for (const QString &p : allPaths())
+        check(u"Translations"_qs, p);
+    for (const QString &m : kMessageKeys)
+        check(u"Messages"_qs, m);
+    QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(u'\n')));
+    QVERIFY2(spacing.isEmpty(), qPrintable(spacing.join(u'\n')));
 }
 
 void TstTranslations::originalLanguageFile()
