@@ -144,7 +144,8 @@ private:
         add(where + u":tip"_qs, w->toolTip());
         if (auto *label = qobject_cast<QLabel *>(w)) {
             add(where, label->text());
-            if (!label->text().isEmpty() && label->textFormat() != Qt::PlainText)
+            // Status texts and counts come later; the label decides then.
+            if (label->textFormat() != Qt::PlainText)
                 shown.richLabels << where;
         }
         if (auto *button = qobject_cast<QAbstractButton *>(w))
@@ -258,8 +259,8 @@ private slots:
     void everyTextTranslated_data();
     void everyTextTranslated();
     void englishFileGivesTheProgramsOwnTexts();
-    void accessKeysOncePerMenu_data();
-    void accessKeysOncePerMenu();
+    void accessKeysAndPlainLabels_data();
+    void accessKeysAndPlainLabels();
     void markupInAFileIsShownAsTyped();
     void boxesShowTextAsTyped_data();
     void boxesShowTextAsTyped();
@@ -327,14 +328,14 @@ void TstTranslatedWindows::englishFileGivesTheProgramsOwnTexts()
     QVERIFY2(differing.isEmpty(), qPrintable(u"\n"_qs + differing.join(u'\n')));
 }
 
-void TstTranslatedWindows::accessKeysOncePerMenu_data()
+void TstTranslatedWindows::accessKeysAndPlainLabels_data()
 {
     QTest::addColumn<QString>("language");
     for (const char *name : {"English", "Deutsch", "Francais"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
-void TstTranslatedWindows::accessKeysOncePerMenu()
+void TstTranslatedWindows::accessKeysAndPlainLabels()
 {
     QFETCH(QString, language);
     const TShown shown = windowsIn(language);
