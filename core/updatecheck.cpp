@@ -108,7 +108,7 @@ std::optional<QString> TUpdateCheck::DownloadFile(const QString &url, const QStr
     // complete and is removed otherwise (cancel, failure, time-out, exit).
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw EFileError(QStringLiteral("Cannot create the file \"%1\": %2").arg(fileName, file.errorString()));
+        throw EFileError(TranslateMsg(QStringLiteral("Cannot create the file \"%1\": %2")).arg(fileName, file.errorString()));
     m_http.setReceiveStream(&file);
     m_http.setMaxSize(maxSize);
     progress(TranslateMsg(QStringLiteral("Loading")));
@@ -132,7 +132,7 @@ std::optional<QString> TUpdateCheck::DownloadFile(const QString &url, const QStr
             }
             const qint64 size = file.size();
             if (!file.commit())
-                throw EFileError(QStringLiteral("Cannot write the file \"%1\": %2").arg(fileName, file.errorString()));
+                throw EFileError(TranslateMsg(QStringLiteral("Cannot write the file \"%1\": %2")).arg(fileName, file.errorString()));
             status(receivedText(size));
         },
         [&] {

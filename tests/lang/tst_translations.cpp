@@ -111,6 +111,21 @@ const QStringList kMessageKeys = {
     u"Checking for site updates: %1"_qs, u"Could not check for site updates: %1"_qs,
     u"Importing site data: %1%"_qs, u"Could not extract: %1"_qs, u"%1%"_qs, u"%1 bytes"_qs,
     u"Downloading %1: %2"_qs, u"Download complete: %1"_qs, u"Download failed: %1"_qs,
+    // What went wrong with a download or a file
+    u"No connection to %1 within %2"_qs, u"The server %1 sent nothing for %2"_qs,
+    u"The download from %1 was interrupted"_qs, u"The download from %1 was cancelled"_qs,
+    u"The answer of %1 has no end of header"_qs, u"The answer of %1 is not HTTP"_qs,
+    u"The answer of %1 has an invalid Content-Length"_qs, u"Cannot write the download from %1: %2"_qs,
+    u"The server %1 closed the connection without answering"_qs,
+    u"The server %1 closed the connection within the header"_qs,
+    u"The server %1 closed the connection after %2 of %3 bytes"_qs, u"The connection to %1 failed: %2"_qs,
+    u"Cannot connect to %1: %2"_qs, u"Not an http:// address: \"%1\""_qs,
+    u"Cannot open file \"%1\": it is not a plain file"_qs, u"Cannot open file \"%1\": %2"_qs,
+    u"Cannot read the size and date of file \"%1\""_qs, u"Cannot read file \"%1\": %2"_qs,
+    u"Cannot read the settings file \"%1\": %2"_qs, u"Cannot write \"%1\": %2"_qs,
+    u"Cannot create the file \"%1\": %2"_qs, u"Cannot write the file \"%1\": %2"_qs,
+    u"Line %1 of the site catalogue holds a zero byte."_qs, u"Cannot move \"%1\" aside as \"%2\"."_qs,
+    u"Cannot read \"%1\": %2"_qs, u"Cannot put the repaired table file \"%1\" in place."_qs,
 };
 
 // The keys of each section as written in the file, in order.
