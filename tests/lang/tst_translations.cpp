@@ -1,3 +1,4 @@
+#include "captions.h"
 #include "config.h"
 #include "include.h"
 #include "inifile.h"
@@ -308,20 +309,6 @@ void TstTranslations::shippedFiles()
         QCOMPARE(ini.readString(u"Translations"_qs, p, {}).split(u';').size(), count);
 }
 
-// A text as the comparison sees it: without its access key, the numbers,
-// placeholders and punctuation around it, and letter case.
-QString bare(const QString &text)
-{
-    const QString t = QString(text).remove(u'&').toLower();
-    qsizetype first = 0;
-    qsizetype last = t.size();
-    while (first < last && !t[first].isLetter())
-        ++first;
-    while (last > first && !t[last - 1].isLetter())
-        --last;
-    return t.mid(first, last - first);
-}
-
 void TstTranslations::translatedFiles_data()
 {
     QTest::addColumn<QString>("name");
@@ -347,8 +334,8 @@ void TstTranslations::translatedFiles()
     QStringList spacing;
     const auto check = [&](const QString &section, const QString &key) {
         const QString text = translated.readString(section, key, {});
-        const QString own = bare(text);
-        if (own == bare(english.readString(section, key, {})) && own.contains(QRegularExpression(u"\\w"_qs))
+        const QString own = bareText(text);
+        if (own == bareText(english.readString(section, key, {})) && own.contains(QRegularExpression(u"\\w"_qs))
             && !same.contains(own))
             untranslated << key;
         if (name != u"Francais.lng"_qs || key.endsWith(u".Items"_qs) || text.contains(u'|'))

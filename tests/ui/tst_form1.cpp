@@ -1,5 +1,6 @@
 #include "aboutbox.h"
 #include "application.h"
+#include "captions.h"
 #include "config.h"
 #include "datafixture.h"
 #include "dm.h"
@@ -369,19 +370,6 @@ void TstForm1::languageMenuListsOnlyFilesItCanOpen()
     if (QFile::exists(m_dir->file(u"Klingon.lng"_qs)))
         expected << u"Klingon"_qs; // letter case ignored here
     QCOMPARE(languages, expected);
-}
-
-// The access key of a caption: the character after a single "&".
-QChar accessKey(const QString &caption)
-{
-    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
-        if (caption[i] != u'&')
-            continue;
-        if (caption[i + 1] != u'&')
-            return caption[i + 1].toLower();
-        ++i;
-    }
-    return {};
 }
 
 void TstForm1::accessKeysAndToolTipsInEveryLanguage_data()

@@ -1,5 +1,6 @@
 #include "aboutbox.h"
 #include "appdir.h"
+#include "captions.h"
 #include "config.h"
 #include "datafixture.h"
 #include "datagrid.h"
@@ -56,19 +57,6 @@ struct TShown
     QStringList sharedAccessKeys; // two items of one menu with the same key
     QStringList richLabels;       // labels that would render markup
 };
-
-// The character after a single "&" of a caption, in lower case.
-QChar accessKey(const QString &caption)
-{
-    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
-        if (caption[i] != u'&')
-            continue;
-        if (caption[i + 1] != u'&')
-            return caption[i + 1].toLower();
-        ++i;
-    }
-    return {};
-}
 
 // Qt's own parts of a widget (scroll bars, a tab bar's buttons, a menu
 // bar's extension) carry no text of ours; the pages of a tab widget and the
@@ -213,21 +201,6 @@ TShown windowsIn(const QString &language)
     return walker.shown;
 }
 
-// A text as the comparison sees it: without its access key, the numbers and
-// punctuation around it and letter case ("&Version 1.00:" and "Version :"
-// are the same).
-QString bare(QString text)
-{
-    text.replace(u"&&"_qs, u"\x01"_qs).remove(u'&').replace(u'\x01', u'&');
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && !text[first].isLetter())
-        ++first;
-    while (last > first && !text[last - 1].isLetter())
-        --last;
-    return text.mid(first, last - first).toLower();
-}
-
 // Texts that a language writes as English does: names, and words the
 // language has taken over.
 const QStringList kSameEverywhere = {
@@ -303,9 +276,9 @@ void TstTranslatedWindows::everyTextTranslated()
     const QStringList same = kSameEverywhere + kSameIn.value(language);
     QStringList untranslated;
     for (auto it = english.texts.cbegin(); it != english.texts.cend(); ++it) {
-        const QString text = bare(translated.texts.value(it.key()));
+        const QString text = bareText(translated.texts.value(it.key()));
         // Web addresses are the same in every language.
-        if (text == bare(it.value()) && !same.contains(text) && !text.contains(u"://"_qs))
+        if (text == bareText(it.value()) && !same.contains(text) && !text.contains(u"://"_qs))
             untranslated << it.key() + u": "_qs + it.value();
     }
     for (const QString &line : std::as_const(untranslated))
