@@ -649,7 +649,7 @@ void TstForm1::addressKeysAndEnterOpenTheTypedAddress_data()
     QTest::newRow("F6 from the find bar, Enter") << "" << "find bar" << QKeyCombination(Qt::Key_F6) << ret;
     QTest::newRow("Alt+D from the page, keypad Enter")
         << "" << "page" << (Qt::ALT | Qt::Key_D) << QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter);
-    // "&Datei" has the same access key there.
+    // The address key works in every language, whatever access keys the menus use.
     QTest::newRow("Alt+D in German from the box") << "Deutsch" << "box" << (Qt::ALT | Qt::Key_D) << ret;
 }
 

@@ -118,6 +118,33 @@ public:
         }
     }
 
+    // Alt and a letter that a shortcut or a label's access key takes in the
+    // window never reaches the menu bar.
+    void checkMenuBarKeys(QWidget *window)
+    {
+        QMenuBar *bar = window->findChild<QMenuBar *>();
+        if (!bar)
+            return;
+        QMap<QChar, QString> taken;
+        for (const QAction *a : window->findChildren<QAction *>()) {
+            const auto *owner = qobject_cast<const QWidget *>(a->parent());
+            for (const QKeySequence &key : a->shortcuts()) {
+                if (owner && owner->window() == window && key.count() == 1
+                    && key[0].keyboardModifiers() == Qt::AltModifier)
+                    taken.insert(QChar(key[0].key()).toLower(), key.toString());
+            }
+        }
+        for (const QLabel *label : window->findChildren<QLabel *>()) {
+            if (label->window() == window && label->buddy() && !accessKey(label->text()).isNull())
+                taken.insert(accessKey(label->text()), label->text());
+        }
+        for (const QAction *a : bar->actions()) {
+            const QChar key = accessKey(a->text());
+            if (!key.isNull() && taken.contains(key))
+                shown.sharedAccessKeys << window->objectName() + u": "_qs + taken.value(key) + u" / "_qs + a->text();
+        }
+    }
+
 private:
     void add(const QString &where, const QString &text)
     {
@@ -196,8 +223,10 @@ TShown windowsIn(const QString &language)
     auto config = std::make_unique<TfrmConfig>(&form);
     TAboutBox about;
     THelpWindow help(ShareDir() + u"help/"_qs);
-    for (QWidget *window : std::initializer_list<QWidget *>{&form, &data, &sites, config.get(), &about, &help})
+    for (QWidget *window : std::initializer_list<QWidget *>{&form, &data, &sites, config.get(), &about, &help}) {
         walker.walk(window, window->objectName());
+        walker.checkMenuBarKeys(window);
+    }
     return walker.shown;
 }
 
