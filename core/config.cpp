@@ -4,6 +4,7 @@
 #include "errors.h"
 #include "inifile.h"
 #include "localeformat.h"
+#include "translatemsg.h"
 
 TConfig *AppConfig = nullptr;
 
@@ -76,7 +77,7 @@ TIniFile readSettings()
 {
     TIniFile ini(settingsPath());
     if (!ini.readError().isEmpty())
-        throw EFileError(QStringLiteral("Cannot read the settings file \"%1\": %2")
+        throw EFileError(TranslateMsg(QStringLiteral("Cannot read the settings file \"%1\": %2"))
                              .arg(ini.fileName(), ini.readError()));
     return ini;
 }

@@ -62,8 +62,9 @@ public:
     void report(int percent) const
     {
         if (m_progress)
-            m_progress(TranslateMsg(QStringLiteral("Importing site data")) + QStringLiteral(": ")
-                       + QString::number(percent) + u'%');
+            m_progress(TranslateSentence(QStringLiteral("Importing site data: %1%"), [] {
+                           return TranslateMsg(QStringLiteral("Importing site data")) + QStringLiteral(": %1%");
+                       }).arg(percent));
     }
 
 private:
@@ -210,7 +211,7 @@ private:
         m_chunk = m_file.read(ReadChunk);
         m_pos = 0;
         if (m_file.error() != QFileDevice::NoError)
-            throw EFileError(QStringLiteral("Cannot read file \"%1\": %2").arg(m_file.fileName(), m_file.errorString()));
+            throw EFileError(TranslateMsg(QStringLiteral("Cannot read file \"%1\": %2")).arg(m_file.fileName(), m_file.errorString()));
         return !m_chunk.isEmpty();
     }
 
@@ -250,7 +251,7 @@ void mergeCatalogue(TSqlDatabase &db, QFile &catalogue, TImportSteps &steps, boo
     QByteArray bytes;
     while (reader.next(bytes)) {
         if (refuseZeroBytes && bytes.contains('\0'))
-            throw TException(QStringLiteral("Line %1 of the site catalogue holds a zero byte.").arg(reader.lineNumber()));
+            throw TException(TranslateMsg(QStringLiteral("Line %1 of the site catalogue holds a zero byte.")).arg(reader.lineNumber()));
         // Each line is UTF-8 when it is valid UTF-8, else Windows-1252.
         const QString line = decodeText(bytes);
         SplitFields(line, u',', columns, doubled);
@@ -309,7 +310,9 @@ bool TDM1::UpdateSites(const std::function<void(const QString &)> &progress)
         extractCatalogue(archive, steps);
     } catch (const EExtractError &) {
         Dialogs().message(TranslateMsg(QStringLiteral("Extract Error")),
-                          TranslateMsg(QStringLiteral("Could not extract")) + QStringLiteral(": ") + archive,
+                          TranslateSentence(QStringLiteral("Could not extract: %1"), [] {
+                              return TranslateMsg(QStringLiteral("Could not extract")) + QStringLiteral(": %1");
+                          }).arg(archive),
                           TDialogs::Icon::None);
     }
     QFile::remove(archive);
@@ -320,7 +323,7 @@ bool TDM1::UpdateSites(const std::function<void(const QString &)> &progress)
         catalogue.remove();
     });
     if (!catalogue.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("Cannot open file \"%1\": %2").arg(catalogue.fileName(), catalogue.errorString()));
+        throw EFileError(TranslateMsg(QStringLiteral("Cannot open file \"%1\": %2")).arg(catalogue.fileName(), catalogue.errorString()));
 
     Post();
     try {

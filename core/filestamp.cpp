@@ -1,6 +1,7 @@
 #include "filestamp.h"
 
 #include "errors.h"
+#include "translatemsg.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -20,15 +21,15 @@ TFileStamp ReadFileStamp(const QString &path)
     // one could wait for ever.
     const QFileInfo info(path);
     if (info.isSymLink() || (info.exists() && !info.isFile()))
-        throw EFileError(QStringLiteral("Cannot open file \"%1\": it is not a plain file").arg(path));
+        throw EFileError(TranslateMsg(QStringLiteral("Cannot open file \"%1\": it is not a plain file")).arg(path));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("Cannot open file \"%1\": %2").arg(path, f.errorString()));
+        throw EFileError(TranslateMsg(QStringLiteral("Cannot open file \"%1\": %2")).arg(path, f.errorString()));
     TFileStamp stamp;
     stamp.size = f.size();
     const QDateTime modified = f.fileTime(QFileDevice::FileModificationTime);
     if (stamp.size < 0 || !modified.isValid())
-        throw EFileError(QStringLiteral("Cannot read the size and date of file \"%1\"").arg(path));
+        throw EFileError(TranslateMsg(QStringLiteral("Cannot read the size and date of file \"%1\"")).arg(path));
     stamp.date = modified.toLocalTime().date();
     return stamp;
 }

@@ -166,10 +166,10 @@ void THttpCli::Transfer::run()
     QObject::connect(&m_socket, &QTcpSocket::errorOccurred, &m_loop,
                      [this](QAbstractSocket::SocketError e) { guarded([this, e] { onSocketError(e); }); });
     QObject::connect(&m_connectTimer, &QTimer::timeout, &m_loop, [this] {
-        fail(QStringLiteral("No connection to %1 within %2").arg(m_where, seconds(m_cli.m_connectTimeout)));
+        fail(TranslateMsg(QStringLiteral("No connection to %1 within %2")).arg(m_where, seconds(m_cli.m_connectTimeout)));
     });
     QObject::connect(&m_idleTimer, &QTimer::timeout, &m_loop, [this] {
-        fail(QStringLiteral("The server %1 sent nothing for %2").arg(m_where, seconds(m_cli.m_idleTimeout)));
+        fail(TranslateMsg(QStringLiteral("The server %1 sent nothing for %2")).arg(m_where, seconds(m_cli.m_idleTimeout)));
     });
     QObject::connect(&m_totalTimer, &QTimer::timeout, &m_loop, [this] {
         fail(TranslateMsg(QStringLiteral("The download from %1 took longer than %2 s."))
@@ -187,13 +187,13 @@ void THttpCli::Transfer::run()
         m_loop.exec();
     // The loop also ends when the application quits.
     if (!m_done)
-        fail(QStringLiteral("The download from %1 was interrupted").arg(m_where));
+        fail(TranslateMsg(QStringLiteral("The download from %1 was interrupted")).arg(m_where));
 }
 
 void THttpCli::Transfer::cancel()
 {
     if (!m_done)
-        fail(QStringLiteral("The download from %1 was cancelled").arg(m_where));
+        fail(TranslateMsg(QStringLiteral("The download from %1 was cancelled")).arg(m_where));
 }
 
 void THttpCli::Transfer::onConnected()
@@ -214,7 +214,7 @@ void THttpCli::Transfer::onReadyRead()
             const qsizetype end = headerEnd(m_header);
             if (end < 0) {
                 if (m_header.size() > MaxHeaderSize)
-                    fail(QStringLiteral("The answer of %1 has no end of header").arg(m_where));
+                    fail(TranslateMsg(QStringLiteral("The answer of %1 has no end of header")).arg(m_where));
                 continue;
             }
             data = m_header.mid(end);
@@ -242,7 +242,7 @@ void THttpCli::Transfer::parseHeader(const QByteArray &header)
     const QByteArray code = space < 0 ? QByteArray() : status.mid(space + 1, 3);
     if (!status.startsWith("HTTP/") || !allDigits(code) || code.size() != 3
         || (status.size() > space + 4 && status.at(space + 4) != ' ')) {
-        fail(QStringLiteral("The answer of %1 is not HTTP").arg(m_where));
+        fail(TranslateMsg(QStringLiteral("The answer of %1 is not HTTP")).arg(m_where));
         return;
     }
     m_cli.m_statusCode = code.toInt();
@@ -257,7 +257,7 @@ void THttpCli::Transfer::parseHeader(const QByteArray &header)
         bool ok = false;
         const qint64 length = value.toLongLong(&ok);
         if (!ok || !allDigits(value) || (m_contentLength >= 0 && m_contentLength != length)) {
-            fail(QStringLiteral("The answer of %1 has an invalid Content-Length").arg(m_where));
+            fail(TranslateMsg(QStringLiteral("The answer of %1 has an invalid Content-Length")).arg(m_where));
             return;
         }
         m_contentLength = length;
@@ -281,7 +281,7 @@ void THttpCli::Transfer::writeBody(QByteArray data)
     }
     if (!data.isEmpty()) {
         if (m_cli.m_stream->write(data) != data.size())
-            throw EFileError(QStringLiteral("Cannot write the download from %1: %2")
+            throw EFileError(TranslateMsg(QStringLiteral("Cannot write the download from %1: %2"))
                                  .arg(m_where, m_cli.m_stream->errorString()));
         m_received += data.size();
         if (m_cli.m_progress)
@@ -304,10 +304,10 @@ void THttpCli::Transfer::onClosed()
         return;
     if (!m_headerDone)
         fail(m_header.isEmpty()
-                 ? QStringLiteral("The server %1 closed the connection without answering").arg(m_where)
-                 : QStringLiteral("The server %1 closed the connection within the header").arg(m_where));
+                 ? TranslateMsg(QStringLiteral("The server %1 closed the connection without answering")).arg(m_where)
+                 : TranslateMsg(QStringLiteral("The server %1 closed the connection within the header")).arg(m_where));
     else if (m_contentLength >= 0 && m_received < m_contentLength)
-        fail(QStringLiteral("The server %1 closed the connection after %2 of %3 bytes")
+        fail(TranslateMsg(QStringLiteral("The server %1 closed the connection after %2 of %3 bytes"))
                  .arg(m_where)
                  .arg(m_received)
                  .arg(m_contentLength));
@@ -320,9 +320,9 @@ void THttpCli::Transfer::onSocketError(QAbstractSocket::SocketError e)
     if (e == QAbstractSocket::RemoteHostClosedError)
         onClosed();
     else if (m_connected)
-        fail(QStringLiteral("The connection to %1 failed: %2").arg(m_where, m_socket.errorString()));
+        fail(TranslateMsg(QStringLiteral("The connection to %1 failed: %2")).arg(m_where, m_socket.errorString()));
     else
-        fail(QStringLiteral("Cannot connect to %1: %2").arg(m_where, m_socket.errorString()));
+        fail(TranslateMsg(QStringLiteral("Cannot connect to %1: %2")).arg(m_where, m_socket.errorString()));
 }
 
 void THttpCli::checkIdle() const
@@ -348,7 +348,7 @@ QByteArray THttpCli::requestFor(const QUrl &url)
     if (!url.isValid() || url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0
         || url.host().isEmpty())
         throw EHttpException(NetworkFailure,
-                             QStringLiteral("Not an http:// address: \"%1\"").arg(url.toString()));
+                             TranslateMsg(QStringLiteral("Not an http:// address: \"%1\"")).arg(url.toString()));
 
     QByteArray path = url.path(QUrl::FullyEncoded).toLatin1();
     if (path.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "textfile.h"
+#include "translatemsg.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -168,12 +169,12 @@ void TIniFile::save() const
     QSaveFile f(m_path);
     f.setDirectWriteFallback(true);
     if (!f.open(QIODevice::WriteOnly))
-        throw EFileError(QStringLiteral("Cannot write \"%1\": %2").arg(m_path, f.errorString()));
+        throw EFileError(TranslateMsg(QStringLiteral("Cannot write \"%1\": %2")).arg(m_path, f.errorString()));
     QByteArray out;
     for (const QString &l : m_lines) {
         out += l.toUtf8();
         out += m_eol.toLatin1();
     }
     if (f.write(out) != out.size() || !f.commit())
-        throw EFileError(QStringLiteral("Cannot write \"%1\": %2").arg(m_path, f.errorString()));
+        throw EFileError(TranslateMsg(QStringLiteral("Cannot write \"%1\": %2")).arg(m_path, f.errorString()));
 }

@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "sqlite.h"
 #include "tables.h"
+#include "translatemsg.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,7 +154,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        throw EFileError(QStringLiteral("Cannot write \"%1\": %2").arg(path, f.errorString()));
+        throw EFileError(TranslateMsg(QStringLiteral("Cannot write \"%1\": %2")).arg(path, f.errorString()));
 }
 
 int fieldIndex(const TTableDef &table, const QString &name)
@@ -746,7 +747,7 @@ QString moveAside(const QString &path)
     for (int n = 2; QFileInfo(kept).exists() || QFileInfo(kept).isSymLink(); ++n)
         kept = path + QStringLiteral(".damaged.") + QString::number(n);
     if (!QDir().rename(path, kept))
-        throw EFileError(QStringLiteral("Cannot move \"%1\" aside as \"%2\".").arg(path, kept));
+        throw EFileError(TranslateMsg(QStringLiteral("Cannot move \"%1\" aside as \"%2\".")).arg(path, kept));
     return kept;
 }
 
@@ -754,7 +755,7 @@ TRepairResult repairTableFile(const QString &path, const TTableDef &table)
 {
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("Cannot read \"%1\": %2").arg(path, in.errorString()));
+        throw EFileError(TranslateMsg(QStringLiteral("Cannot read \"%1\": %2")).arg(path, in.errorString()));
     const QByteArray original = in.readAll();
     in.close();
 
@@ -803,7 +804,7 @@ TRepairResult repairTableFile(const QString &path, const TTableDef &table)
         QFile::rename(journal, result.keptAs + QStringLiteral("-journal"));
     if (!QFile::rename(repaired, path)) {
         QDir().rename(result.keptAs, path);
-        throw EFileError(QStringLiteral("Cannot put the repaired table file \"%1\" in place.").arg(path));
+        throw EFileError(TranslateMsg(QStringLiteral("Cannot put the repaired table file \"%1\" in place.")).arg(path));
     }
     return result;
 }

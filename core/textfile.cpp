@@ -1,6 +1,7 @@
 #include "textfile.h"
 
 #include "errors.h"
+#include "translatemsg.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -46,10 +47,10 @@ QString readTextFile(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("Cannot open file \"%1\": %2").arg(path, f.errorString()));
+        throw EFileError(TranslateMsg(QStringLiteral("Cannot open file \"%1\": %2")).arg(path, f.errorString()));
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw EFileError(QStringLiteral("Cannot read file \"%1\": %2").arg(path, f.errorString()));
+        throw EFileError(TranslateMsg(QStringLiteral("Cannot read file \"%1\": %2")).arg(path, f.errorString()));
     return decodeText(bytes);
 }
 

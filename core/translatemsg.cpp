@@ -13,6 +13,12 @@ QString TranslateMsg(const QString &text)
     return g_lookup(text);
 }
 
+QString TranslateSentence(const QString &sentence, const std::function<QString()> &pieces)
+{
+    const QString own = TranslateMsg(sentence);
+    return own == sentence && pieces ? pieces() : own;
+}
+
 void setMessageLookup(std::function<QString(const QString &)> lookup)
 {
     g_lookup = std::move(lookup);

@@ -29,8 +29,9 @@ void runThenCleanup(Body body, Cleanup cleanup)
 
 QString receivedText(qint64 bytes)
 {
-    return TranslateMsg(QStringLiteral("Received")) + u' ' + QString::number(bytes) + u' '
-           + TranslateMsg(QStringLiteral("bytes"));
+    return TranslateSentence(QStringLiteral("Received %1 bytes"), [] {
+               return TranslateMsg(QStringLiteral("Received")) + QStringLiteral(" %1 ") + TranslateMsg(QStringLiteral("bytes"));
+           }).arg(bytes);
 }
 
 // A version number of the version file; 1.0 when missing or not a number.
@@ -76,7 +77,13 @@ void TUpdateCheck::busyCursor(bool busy) const
 // While a check runs, the status bar says so in front of the progress.
 void TUpdateCheck::progress(const QString &text) const
 {
-    status(m_running ? TranslateMsg(QStringLiteral("Checking for site updates")) + QStringLiteral(": ") + text : text);
+    if (!m_running) {
+        status(text);
+        return;
+    }
+    status(TranslateSentence(QStringLiteral("Checking for site updates: %1"), [] {
+               return TranslateMsg(QStringLiteral("Checking for site updates")) + QStringLiteral(": %1");
+           }).arg(text));
 }
 
 void TUpdateCheck::checkRunning(bool running) const
@@ -87,7 +94,10 @@ void TUpdateCheck::checkRunning(bool running) const
 
 void TUpdateCheck::failed(const QString &reason) const
 {
-    notice(TranslateMsg(QStringLiteral("Could not check for site updates")) + QStringLiteral(": ") + reason, m_window);
+    notice(TranslateSentence(QStringLiteral("Could not check for site updates: %1"), [] {
+               return TranslateMsg(QStringLiteral("Could not check for site updates")) + QStringLiteral(": %1");
+           }).arg(reason),
+           m_window);
 }
 
 std::optional<QString> TUpdateCheck::DownloadFile(const QString &url, const QString &fileName, qint64 maxSize)
@@ -98,7 +108,7 @@ std::optional<QString> TUpdateCheck::DownloadFile(const QString &url, const QStr
     // complete and is removed otherwise (cancel, failure, time-out, exit).
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw EFileError(QStringLiteral("Cannot create the file \"%1\": %2").arg(fileName, file.errorString()));
+        throw EFileError(TranslateMsg(QStringLiteral("Cannot create the file \"%1\": %2")).arg(fileName, file.errorString()));
     m_http.setReceiveStream(&file);
     m_http.setMaxSize(maxSize);
     progress(TranslateMsg(QStringLiteral("Loading")));
@@ -115,13 +125,14 @@ std::optional<QString> TUpdateCheck::DownloadFile(const QString &url, const QStr
                 // The server's own status, or what went wrong on the way.
                 failure = m_http.statusCode() >= 300 ? QString::number(e.statusCode()) + u' ' + e.reason()
                                                      : e.reason();
-                status(TranslateMsg(QStringLiteral("Failed")) + QStringLiteral(" : ")
-                       + QString::number(e.statusCode()) + u' ' + e.reason());
+                status(TranslateSentence(QStringLiteral("Failed : %1 %2"), [] {
+                           return TranslateMsg(QStringLiteral("Failed")) + QStringLiteral(" : %1 %2");
+                       }).arg(QString::number(e.statusCode()), e.reason()));
                 return;
             }
             const qint64 size = file.size();
             if (!file.commit())
-                throw EFileError(QStringLiteral("Cannot write the file \"%1\": %2").arg(fileName, file.errorString()));
+                throw EFileError(TranslateMsg(QStringLiteral("Cannot write the file \"%1\": %2")).arg(fileName, file.errorString()));
             status(receivedText(size));
         },
         [&] {
@@ -182,8 +193,11 @@ void TUpdateCheck::runCheck()
     const double siteVer = readVersion(ini, QStringLiteral("SiteVer"));
 
     if (programVer > ProgramVersion)
-        notice(TranslateMsg(QStringLiteral("Kelsprint version")) + u' ' + formatLocaleNumber(programVer) + u' '
-               + TranslateMsg(QStringLiteral("is now available.")), m_window);
+        notice(TranslateSentence(QStringLiteral("Kelsprint version %1 is now available."), [] {
+                   return TranslateMsg(QStringLiteral("Kelsprint version")) + QStringLiteral(" %1 ")
+                          + TranslateMsg(QStringLiteral("is now available."));
+               }).arg(formatLocaleNumber(programVer)),
+               m_window);
     if (m_cancelled)
         return;
 

@@ -6,6 +6,7 @@
 
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QTextDocument>
 #include <QUrl>
 
 QString FileNameNoExt(const QString &fileName)
@@ -87,4 +88,11 @@ bool LaunchUrl(const QString &url, bool ask, QObject *parent)
                       TranslateMsg(QStringLiteral("Could not start your Internet browser")),
                       TDialogs::Icon::None, parent);
     return false;
+}
+
+QString PlainToolTip(const QString &text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(text.toHtmlEscaped());
 }

@@ -35,3 +35,8 @@ QDate IsoStrToDate(const QString &text);
 // anything but Yes gives false. A browser that cannot be started is reported
 // in a box and gives false. parent is the window the boxes belong to.
 bool LaunchUrl(const QString &url, bool ask, QObject *parent = nullptr);
+
+// A tool tip that shows text as typed. Qt renders a tool tip that looks like
+// HTML as HTML; such a text comes back escaped inside a paragraph that keeps
+// its line breaks, any other text unchanged.
+QString PlainToolTip(const QString &text);

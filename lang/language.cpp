@@ -1,6 +1,7 @@
 #include "language.h"
 
 #include "errors.h"
+#include "include.h"
 #include "inifile.h"
 #include "textfile.h"
 
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QToolBar>
 
 namespace {
@@ -68,6 +70,16 @@ const char *captionProperty(QObject *o)
     if (auto *w = qobject_cast<QWidget *>(o); w && w->isWindow())
         return "windowTitle";
     return nullptr;
+}
+
+// The action whose tool tip Qt takes from the object's caption.
+QAction *captionAction(QObject *o)
+{
+    if (auto *menu = qobject_cast<QMenu *>(o))
+        return menu->menuAction();
+    if (auto *bar = qobject_cast<QToolBar *>(o))
+        return bar->toggleViewAction();
+    return qobject_cast<QAction *>(o);
 }
 
 } // namespace
@@ -229,6 +241,10 @@ TLanguage::TProperty TLanguage::findProperty(QObject *component, const QString &
         default:
             break;
         }
+        // A tool tip from a language file shows as typed, markup included.
+        if (kind == Kind::String && sameName(name, u"Hint"))
+            return {kind, [p](QObject *o) { return p.read(o); },
+                    [p](QObject *o, const QVariant &v) { p.write(o, PlainToolTip(v.toString())); }};
         return {kind, [p](QObject *o) { return p.read(o); },
                 [p](QObject *o, const QVariant &v) { p.write(o, v); }};
     }
@@ -241,9 +257,16 @@ void TLanguage::SetPropertyValue(QObject *Component, const QString &PropertyName
     switch (p.kind) {
     case TProperty::Kind::None:
         break;
-    case TProperty::Kind::String:
+    case TProperty::Kind::String: {
+        // Without a tool tip of its own an action shows its caption as one
+        // (a menu's action its title); that shows as typed too.
+        QAction *action = captionAction(Component);
+        const QString tip = action ? action->toolTip() : QString();
         p.write(Component, Value);
+        if (action && action->toolTip() != tip && Qt::mightBeRichText(action->toolTip()))
+            action->setToolTip(PlainToolTip(action->toolTip()));
         break;
+    }
     case TProperty::Kind::Integer: {
         bool ok = false;
         const int number = Value.toInt(&ok, 10);

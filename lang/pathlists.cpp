@@ -54,6 +54,16 @@ const WindowPaths kLists[] = {
          "ViewSource1.Caption",
          "FillForm1.Caption",
          "FillLogin1.Caption",
+         "Checkforupdates1.Caption",
+         "Toolbar3.Caption",
+         "Statusbar2.Caption",
+         "Stop1.Caption",
+         "Go1.Caption",
+         "Forward1.Caption",
+         "Kelsprintwebsite1.Caption",
+         "BackAction.Caption",
+         "ForwardAction.Caption",
+         "StopAction.Caption",
      }},
     {"frmConfig",
      {
@@ -119,6 +129,8 @@ const WindowPaths kLists[] = {
          "ConfiguringKelsprint1.Caption",
          "ExportPAD1.Caption",
          "CheckPAD1.Caption",
+         "Saveall1.Caption",
+         "Label40.Caption",
      }},
     {"frmData",
      {
@@ -149,6 +161,8 @@ const WindowPaths kLists[] = {
          "Search1.Caption",
          "Submit1.Caption",
          "Update1.Caption",
+         "Label4.Caption",
+         "Label5.Caption",
      }},
     {"AboutBox",
      {
@@ -158,6 +172,13 @@ const WindowPaths kLists[] = {
          "Copyright.Caption",
          "Label1.Caption",
          "OKButton.Caption",
+     }},
+    {"HelpWindow",
+     {
+         "Caption",
+         "tabContents.Caption",
+         "tabIndex.Caption",
+         "edtKeyword.PlaceholderText",
      }},
 };
 

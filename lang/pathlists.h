@@ -9,5 +9,6 @@
 // Empty for a name that is not one of the windows.
 QStringList LanguagePaths(const QString &windowName);
 
-// The windows that carry a path list: Form1, frmConfig, frmData, frmSites, AboutBox.
+// The windows that carry a path list: Form1, frmConfig, frmData, frmSites,
+// AboutBox, HelpWindow.
 QStringList LanguageWindows();

@@ -22,6 +22,7 @@ QLabel *label(QWidget *parent, const char *name, const QString &text)
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
+    l->setTextFormat(Qt::PlainText);
     return l;
 }
 
@@ -106,8 +107,12 @@ TAboutBox::TAboutBox(QWidget *parent)
 
     Language1 = WindowLanguage(this);
     ApplyChosenLanguage(Language1);
-    Version->setText(TranslateMsg(QStringLiteral("Version")) + u' ' + QLocale().toString(TUpdateCheck::ProgramVersion, 'f', 2));
-    lblBuild->setText(TranslateMsg(QStringLiteral("Build")) + QStringLiteral(" 1.000"));
+    Version->setText(TranslateSentence(QStringLiteral("Version %1"), [] {
+                         return TranslateMsg(QStringLiteral("Version")) + QStringLiteral(" %1");
+                     }).arg(QLocale().toString(TUpdateCheck::ProgramVersion, 'f', 2)));
+    lblBuild->setText(TranslateSentence(QStringLiteral("Build %1"), [] {
+                          return TranslateMsg(QStringLiteral("Build")) + QStringLiteral(" %1");
+                      }).arg(QStringLiteral("1.000")));
 }
 
 bool TAboutBox::eventFilter(QObject *watched, QEvent *event)

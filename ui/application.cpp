@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "showerror.h"
+#include "translatemsg.h"
 
 TApplication::TApplication(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -15,7 +16,7 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
     } catch (const std::exception &e) {
         ShowException(e);
     } catch (...) {
-        ShowException(TException(QStringLiteral("An unknown error occurred.")));
+        ShowException(TException(TranslateMsg(QStringLiteral("An unknown error occurred."))));
     }
     return false;
 }

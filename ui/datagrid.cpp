@@ -1,5 +1,7 @@
 #include "datagrid.h"
 
+#include "include.h"
+
 #include <QApplication>
 #include <QDrag>
 #include <QHeaderView>
@@ -68,7 +70,7 @@ void TDataGrid::setHeading(int row, const QString &heading)
 {
     if (QTableWidgetItem *cell = item(row, HeadingColumn)) {
         cell->setText(heading);
-        cell->setToolTip(heading);
+        cell->setToolTip(PlainToolTip(heading));
     }
 }
 

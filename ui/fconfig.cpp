@@ -168,6 +168,7 @@ W *named(W *widget, const char *name)
 QLabel *label(const char *name, const QString &caption, QWidget *buddy)
 {
     auto *l = named(new QLabel(caption), name);
+    l->setTextFormat(Qt::PlainText);
     l->setBuddy(buddy);
     return l;
 }
@@ -392,7 +393,7 @@ QWidget *TfrmConfig::buildProgramPage()
     sizeBox->addWidget(btnBrowseFile);
     grid->addWidget(label("Label16", QStringLiteral("File size (bytes):"), edtFileSize), line, 0);
     grid->addLayout(sizeBox, line, 1);
-    pair(line, 2, named(new QLabel(QStringLiteral("File size (KB):")), "Label40"), edtFileSizeK);
+    pair(line, 2, label("Label40", QStringLiteral("File size (KB):"), edtFileSizeK), edtFileSizeK);
     pair(line++, 4, label("Label17", QStringLiteral("Price:"), edtPrice), edtPrice);
 
     pair(line, 0, label("Label19", QStringLiteral("License:"), cboLicense), cboLicense);
@@ -684,7 +685,10 @@ QString TfrmConfig::chooseFile(const QString &folder, const QString &filter)
 {
     const QString file = Dialogs().openFile(QString(), folder, TranslateMsg(filter), this);
     if (!file.isEmpty() && !QFileInfo::exists(file)) {
-        ShowMessage(file + u' ' + TranslateMsg(QStringLiteral("does not exist.")), this);
+        ShowMessage(TranslateSentence(QStringLiteral("%1 does not exist."), [] {
+                        return QStringLiteral("%1 ") + TranslateMsg(QStringLiteral("does not exist."));
+                    }).arg(file),
+                    this);
         return {};
     }
     return file;

@@ -156,5 +156,7 @@ void TfrmData::StringGrid1SelectCell(int ACol, int ARow)
     if (ACol != TDataGrid::ValueColumn)
         return;
     QGuiApplication::clipboard()->setText(StringGrid1->value(ARow));
-    CaptionStrip->showNotice((TranslateMsg(QStringLiteral("Copied:")) + u' ' + StringGrid1->heading(ARow)).trimmed());
+    CaptionStrip->showNotice(TranslateSentence(QStringLiteral("Copied: %1"), [] {
+                                 return TranslateMsg(QStringLiteral("Copied:")) + QStringLiteral(" %1");
+                             }).arg(StringGrid1->heading(ARow)).trimmed());
 }

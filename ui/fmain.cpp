@@ -235,6 +235,7 @@ void TForm1::buildBars()
     auto *addressRow = new QHBoxLayout;
     AddressBand = new QLabel(QStringLiteral("A&ddress"));
     AddressBand->setObjectName(QStringLiteral("AddressBand"));
+    AddressBand->setTextFormat(Qt::PlainText);
     cboUrl = new QComboBox;
     cboUrl->setObjectName(QStringLiteral("cboUrl"));
     cboUrl->setEditable(true);
@@ -298,9 +299,12 @@ void TForm1::buildBars()
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     m_panel0 = new QLabel;
     m_panel0->setObjectName(QStringLiteral("Panel0"));
+    // Messages, addresses and page texts all show as typed.
+    m_panel0->setTextFormat(Qt::PlainText);
     StatusBar1->addWidget(m_panel0, 1);
     m_progress = new QLabel;
     m_progress->setObjectName(QStringLiteral("Progress"));
+    m_progress->setTextFormat(Qt::PlainText);
     m_progress->hide();
     StatusBar1->addPermanentWidget(m_progress);
     setStatusBar(StatusBar1);
@@ -428,6 +432,7 @@ void TForm1::buildFindBar()
     }
     lblMatches = new QLabel;
     lblMatches->setObjectName(QStringLiteral("lblMatches"));
+    lblMatches->setTextFormat(Qt::PlainText);
     row->addWidget(lblMatches);
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("FindCloseBtn"));
@@ -821,20 +826,25 @@ void TForm1::downloadRequested(QWebEngineDownloadRequest *download)
     const QString name = target.fileName();
     connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, this, [this, download, name] {
         const qint64 total = download->totalBytes();
-        const QString done = total > 0 ? QStringLiteral("%1%").arg(download->receivedBytes() * 100 / total)
-                                       : QString::number(download->receivedBytes()) + u' '
-                                             + TranslateMsg(QStringLiteral("bytes"));
-        setStatusText(TranslateMsg(QStringLiteral("Downloading")) + u' ' + name + QStringLiteral(": ") + done);
+        const QString done = total > 0 ? TranslateMsg(QStringLiteral("%1%")).arg(download->receivedBytes() * 100 / total)
+                                       : TranslateSentence(QStringLiteral("%1 bytes"), [] {
+                                             return QStringLiteral("%1 ") + TranslateMsg(QStringLiteral("bytes"));
+                                         }).arg(download->receivedBytes());
+        setStatusText(TranslateSentence(QStringLiteral("Downloading %1: %2"), [] {
+                          return TranslateMsg(QStringLiteral("Downloading")) + QStringLiteral(" %1: %2");
+                      }).arg(name, done));
     });
     connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download, path] {
         switch (download->state()) {
         case QWebEngineDownloadRequest::DownloadCompleted:
-            setStatusText(TranslateMsg(QStringLiteral("Download complete")) + QStringLiteral(": ")
-                          + QDir::toNativeSeparators(path));
+            setStatusText(TranslateSentence(QStringLiteral("Download complete: %1"), [] {
+                              return TranslateMsg(QStringLiteral("Download complete")) + QStringLiteral(": %1");
+                          }).arg(QDir::toNativeSeparators(path)));
             break;
         case QWebEngineDownloadRequest::DownloadInterrupted:
-            setStatusText(TranslateMsg(QStringLiteral("Download failed")) + QStringLiteral(": ")
-                          + download->interruptReasonString());
+            setStatusText(TranslateSentence(QStringLiteral("Download failed: %1"), [] {
+                              return TranslateMsg(QStringLiteral("Download failed")) + QStringLiteral(": %1");
+                          }).arg(download->interruptReasonString()));
             break;
         default:
             setStatusText(QString());

@@ -263,6 +263,7 @@ void TfrmSites::buildPanel(QWidget *body)
     const auto label = [this](const char *name, const QString &caption) {
         auto *l = new QLabel(caption, Panel1);
         l->setObjectName(QString::fromLatin1(name));
+        l->setTextFormat(Qt::PlainText);
         return l;
     };
     const auto edit = [this](const char *name) {

@@ -3,6 +3,7 @@
 #include "appdir.h"
 #include "qtlanguage.h"
 #include "textfile.h"
+#include "windowlanguage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -153,6 +154,13 @@ THelpWindow::THelpWindow(const QString &folder, QWidget *parent)
     m_keywordEdit->setPlaceholderText(QStringLiteral("Type a keyword"));
     indexLayout->addWidget(m_keywordEdit);
     indexLayout->addWidget(m_keywordList);
+    // Named, so that the language files reach the texts.
+    m_tabs->setObjectName(QStringLiteral("PageControl1"));
+    m_contents->setObjectName(QStringLiteral("tabContents"));
+    indexPage->setObjectName(QStringLiteral("tabIndex"));
+    m_keywordEdit->setObjectName(QStringLiteral("edtKeyword"));
+    m_keywordList->setObjectName(QStringLiteral("lstKeywords"));
+    m_browser->setObjectName(QStringLiteral("Browser1"));
     m_tabs->addTab(m_contents, QStringLiteral("Contents"));
     m_tabs->addTab(indexPage, QStringLiteral("Index"));
 
@@ -181,6 +189,8 @@ THelpWindow::THelpWindow(const QString &folder, QWidget *parent)
                 return open(m_keywordList->item(i));
         }
     });
+
+    ApplyChosenLanguage(WindowLanguage(this));
 }
 
 void THelpWindow::fillLists()

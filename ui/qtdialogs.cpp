@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -69,6 +70,7 @@ QString runFileDialog(QFileDialog &dialog)
 void TQtDialogs::message(const QString &title, const QString &text, Icon icon, QObject *parent)
 {
     QMessageBox box(qtIcon(icon), title, text, QMessageBox::Ok, DialogOwner(parent));
+    box.setTextFormat(Qt::PlainText);
     PrepareModal(&box);
     box.exec();
 }
@@ -76,6 +78,7 @@ void TQtDialogs::message(const QString &title, const QString &text, Icon icon, Q
 bool TQtDialogs::question(const QString &title, const QString &text, QObject *parent)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, DialogOwner(parent));
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
     PrepareModal(&box);
     return box.exec() == QMessageBox::Yes;
@@ -85,6 +88,7 @@ bool TQtDialogs::choose(const QString &title, const QString &text, const QString
                         QObject *parent)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, DialogOwner(parent));
+    box.setTextFormat(Qt::PlainText);
     QPushButton *yes = box.addButton(proceed, QMessageBox::AcceptRole);
     QPushButton *no = box.addButton(refuse, QMessageBox::RejectRole);
     box.setDefaultButton(no);
@@ -117,6 +121,9 @@ std::optional<QString> TQtDialogs::inputText(const QString &title, const QString
     QInputDialog dialog(DialogOwner(parent));
     dialog.setWindowTitle(title);
     dialog.setLabelText(label);
+    // The box's own label shows the text as typed, as every box does.
+    for (QLabel *shown : dialog.findChildren<QLabel *>())
+        shown->setTextFormat(Qt::PlainText);
     dialog.setTextValue(value);
     PrepareModal(&dialog);
     if (dialog.exec() != QDialog::Accepted)

@@ -5,7 +5,8 @@
 class QWidget;
 
 // The program's dialogs: Qt's message boxes, file dialogs and input box,
-// owned by the window that opened them and shown above the selectors.
+// owned by the window that opened them and shown above the selectors. Their
+// texts show as plain text: markup in a message is shown as typed.
 class TQtDialogs final : public TDialogs
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "dm.h"
+#include "translatemsg.h"
 
 const QColor TSiteDelegate::PublishedText = QColor(255, 0, 0);
 const QColor TSiteDelegate::SubmittedBackground = QColor(192, 192, 192);
@@ -9,6 +10,7 @@ const QColor TSiteDelegate::SubmittedBackground = QColor(192, 192, 192);
 TSiteModel::TSiteModel(TDM1 *dm, QObject *parent)
     : QAbstractTableModel(parent)
     , m_dm(dm)
+    , m_heading(TranslateMsg(QStringLiteral("SiteName")))
 {
     if (dm)
         connect(dm, &TDM1::sitesChanged, this, &TSiteModel::reload);
@@ -66,7 +68,7 @@ QVariant TSiteModel::data(const QModelIndex &index, int role) const
 QVariant TSiteModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && section == 0 && role == Qt::DisplayRole)
-        return QStringLiteral("SiteName");
+        return m_heading;
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

@@ -35,6 +35,8 @@ private:
     void reload();
 
     QPointer<TDM1> m_dm;
+    // The column's heading, translated once when the window is made.
+    QString m_heading;
     int m_rows = 0;
 };
 

@@ -373,24 +373,25 @@ void TstUpdateCheck::textsAreTranslated()
     f.server.setFile(VersionPath, versionFile("2", "2"));
     f.server.setFile(CataloguePath, "zip");
     f.check.Check();
-    QCOMPARE(f.messages(), (QStringList{Title + u"<Kelsprint version> 2 <is now available.>"_qs,
+    // Each message is one sentence, its numbers and names put in.
+    QCOMPARE(f.messages(), (QStringList{Title + u"<Kelsprint version 2 is now available.>"_qs,
                                         Title + u"<Site data updated>"_qs}));
-    QCOMPARE(f.statuses.mid(3, 3), (QStringList{u"<Checking for site updates>: <Loading>"_qs,
-                                                u"<Checking for site updates>: <Received> 3 <bytes>"_qs,
-                                                u"<Received> 3 <bytes>"_qs}));
+    QCOMPARE(f.statuses.mid(3, 3), (QStringList{u"<Checking for site updates: <Loading>>"_qs,
+                                                u"<Checking for site updates: <Received 3 bytes>>"_qs,
+                                                u"<Received 3 bytes>"_qs}));
 
     f.server.setReply(VersionPath, {"HTTP/1.0 404 Not Found\r\n\r\n", true});
     f.dialogs.calls.clear();
     f.statuses.clear();
     f.check.Check();
-    QCOMPARE(f.messages(), QStringList{Title + u"<Could not check for site updates>: 404 Not Found"_qs});
-    QCOMPARE(f.statuses, (QStringList{u"<Checking for site updates>: <Loading>"_qs, u"<Failed> : 404 Not Found"_qs}));
+    QCOMPARE(f.messages(), QStringList{Title + u"<Could not check for site updates: 404 Not Found>"_qs});
+    QCOMPARE(f.statuses, (QStringList{u"<Checking for site updates: <Loading>>"_qs, u"<Failed : 404 Not Found>"_qs}));
 
     f.server.setReply(VersionPath, {THttpTestServer::okHeader(-1), true, TUpdateCheck::MaxVersionFileSize + 1});
     f.dialogs.calls.clear();
     f.check.Check();
-    QVERIFY2(f.messages().at(0).startsWith(Title + u"<Could not check for site updates>: <The download from"_qs)
-                 && f.messages().at(0).endsWith(u" is larger than 65536 bytes.>"_qs),
+    QVERIFY2(f.messages().at(0).startsWith(Title + u"<Could not check for site updates: <The download from"_qs)
+                 && f.messages().at(0).endsWith(u" is larger than 65536 bytes.>>"_qs),
              qPrintable(f.messages().at(0)));
 }
 

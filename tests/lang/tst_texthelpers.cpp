@@ -44,6 +44,10 @@ private slots:
     void isoStrToDateRejects();
     void launchUrl();
     void launchUrlFailure();
+    void translateSentence_data();
+    void translateSentence();
+    void plainToolTip_data();
+    void plainToolTip();
 };
 
 void TstTextHelpers::fileNameNoExt_data()
@@ -243,6 +247,62 @@ void TstTextHelpers::launchUrlFailure()
     QVERIFY(!LaunchUrl(QString(), false));
     QCOMPARE(dialogs.texts(), QStringList{u"Launch Error|Could not start your Internet browser"_qs});
     QVERIFY(catcher.opened.isEmpty());
+}
+
+void TstTextHelpers::translateSentence_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("file"); // key, text, key, text ...
+    QTest::addColumn<QString>("shown");
+    const QStringList pieces{u"Kelsprint version"_qs, u"Kelsprint-Version"_qs, u"is now available."_qs,
+                             u"ist jetzt verf\u00fcgbar."_qs};
+    QTest::newRow("English") << u"English"_qs << pieces << u"Kelsprint version 1,5 is now available."_qs;
+    QTest::newRow("whole sentence") << u"Deutsch"_qs
+                                    << (pieces + QStringList{u"Kelsprint version %1 is now available."_qs,
+                                                             u"Version %1 von Kelsprint ist da."_qs})
+                                    << u"Version 1,5 von Kelsprint ist da."_qs;
+    QTest::newRow("an older file's pieces") << u"Deutsch"_qs << pieces
+                                            << u"Kelsprint-Version 1,5 ist jetzt verf\u00fcgbar."_qs;
+    QTest::newRow("nothing translated") << u"Deutsch"_qs << QStringList()
+                                        << u"Kelsprint version 1,5 is now available."_qs;
+}
+
+void TstTextHelpers::translateSentence()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, file);
+    QFETCH(QString, shown);
+    TConfig config;
+    config.Language = language;
+    AppConfig = &config;
+    setMessageLookup([&file](const QString &text) {
+        const qsizetype at = file.indexOf(text);
+        return at >= 0 && at % 2 == 0 ? file.at(at + 1) : text;
+    });
+    const QString text = TranslateSentence(u"Kelsprint version %1 is now available."_qs, [] {
+                             return TranslateMsg(u"Kelsprint version"_qs) + u" %1 "_qs
+                                    + TranslateMsg(u"is now available."_qs);
+                         }).arg(u"1,5"_qs);
+    setMessageLookup({});
+    AppConfig = nullptr;
+    QCOMPARE(text, shown);
+}
+
+void TstTextHelpers::plainToolTip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("plain") << u"Visit site home page"_qs << u"Visit site home page"_qs;
+    QTest::newRow("a < b") << u"a < b"_qs << u"a < b"_qs;
+    QTest::newRow("markup") << u"<b>Home</b>\nnext"_qs
+                            << u"<p style=\"white-space:pre-wrap\">&lt;b&gt;Home&lt;/b&gt;\nnext</p>"_qs;
+}
+
+void TstTextHelpers::plainToolTip()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, tip);
+    QCOMPARE(PlainToolTip(text), tip);
 }
 
 QTEST_MAIN(TstTextHelpers)

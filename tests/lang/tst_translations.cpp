@@ -1,3 +1,4 @@
+#include "captions.h"
 #include "config.h"
 #include "include.h"
 #include "inifile.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTabWidget>
 #include <QTest>
@@ -104,6 +106,36 @@ const QStringList kMessageKeys = {
     u"No user name or password is stored for %1"_qs, u"No login form on this page"_qs,
     u"The password for %1 is only filled in on that site's pages"_qs, u"Filled the login for %1"_qs,
     u"No site is selected"_qs,
+    u"SiteName"_qs, u"An unknown error occurred."_qs,
+    // Whole sentences, each word order the language's own
+    u"Version %1"_qs, u"Build %1"_qs, u"Copied: %1"_qs, u"%1 does not exist."_qs,
+    u"Kelsprint version %1 is now available."_qs, u"Received %1 bytes"_qs, u"Failed : %1 %2"_qs,
+    u"Checking for site updates: %1"_qs, u"Could not check for site updates: %1"_qs,
+    u"Importing site data: %1%"_qs, u"Could not extract: %1"_qs, u"%1%"_qs, u"%1 bytes"_qs,
+    u"Downloading %1: %2"_qs, u"Download complete: %1"_qs, u"Download failed: %1"_qs,
+    // What went wrong with a download or a file
+    u"No connection to %1 within %2"_qs, u"The server %1 sent nothing for %2"_qs,
+    u"The download from %1 was interrupted"_qs, u"The download from %1 was cancelled"_qs,
+    u"The answer of %1 has no end of header"_qs, u"The answer of %1 is not HTTP"_qs,
+    u"The answer of %1 has an invalid Content-Length"_qs, u"Cannot write the download from %1: %2"_qs,
+    u"The server %1 closed the connection without answering"_qs,
+    u"The server %1 closed the connection within the header"_qs,
+    u"The server %1 closed the connection after %2 of %3 bytes"_qs, u"The connection to %1 failed: %2"_qs,
+    u"Cannot connect to %1: %2"_qs, u"Not an http:// address: \"%1\""_qs,
+    u"Cannot open file \"%1\": it is not a plain file"_qs, u"Cannot open file \"%1\": %2"_qs,
+    u"Cannot read the size and date of file \"%1\""_qs, u"Cannot read file \"%1\": %2"_qs,
+    u"Cannot read the settings file \"%1\": %2"_qs, u"Cannot write \"%1\": %2"_qs,
+    u"Cannot create the file \"%1\": %2"_qs, u"Cannot write the file \"%1\": %2"_qs,
+    u"Line %1 of the site catalogue holds a zero byte."_qs, u"Cannot move \"%1\" aside as \"%2\"."_qs,
+    u"Cannot read \"%1\": %2"_qs, u"Cannot put the repaired table file \"%1\" in place."_qs,
+    // The browser's own menu, where Qt brings no texts for the language
+    u"Back"_qs, u"Forward"_qs, u"Stop"_qs, u"Reload"_qs, u"Reload and Bypass Cache"_qs, u"Cut"_qs, u"Copy"_qs,
+    u"Paste"_qs, u"Paste and match style"_qs, u"Undo"_qs, u"Redo"_qs, u"Select all"_qs, u"Unselect"_qs,
+    u"Open link in this window"_qs, u"Open link in new window"_qs, u"Open link in new tab"_qs,
+    u"Open link in new background tab"_qs, u"Copy link address"_qs, u"Save link"_qs, u"Copy image"_qs,
+    u"Copy image address"_qs, u"Save image"_qs, u"Copy media address"_qs, u"Save media"_qs,
+    u"Show controls"_qs, u"Loop"_qs, u"Toggle Play/Pause"_qs, u"Toggle Mute"_qs, u"Inspect"_qs,
+    u"Exit full screen"_qs, u"Close Page"_qs, u"Save page"_qs, u"View page source"_qs,
 };
 
 // The keys of each section as written in the file, in order.
@@ -208,14 +240,16 @@ private slots:
     void pathLists();
     void shippedFiles_data();
     void shippedFiles();
+    void translatedFiles_data();
+    void translatedFiles();
     void originalLanguageFile();
 };
 
 void TstTranslations::pathLists()
 {
     QCOMPARE(LanguageWindows(), (QStringList{u"Form1"_qs, u"frmConfig"_qs, u"frmData"_qs, u"frmSites"_qs,
-                                              u"AboutBox"_qs}));
-    const QList<int> sizes = {41, 62, 1, 23, 6};
+                                              u"AboutBox"_qs, u"HelpWindow"_qs}));
+    const QList<int> sizes = {51, 64, 1, 25, 6, 4};
     for (int i = 0; i < sizes.size(); ++i) {
         const QString window = LanguageWindows().at(i);
         QStringList paths = LanguagePaths(window);
@@ -234,7 +268,8 @@ void TstTranslations::pathLists()
     QCOMPARE(config.filter(u".Items"_qs), (QStringList{u"frmConfig.cboLicense.Items"_qs,
                                                       u"frmConfig.cboOS.Items"_qs,
                                                       u"frmConfig.cboInstall.Items"_qs}));
-    QCOMPARE(config.last(), u"frmConfig.CheckPAD1.Caption"_qs);
+    QCOMPARE(config.at(59), u"frmConfig.ConfiguringKelsprint1.Caption"_qs);
+    QCOMPARE(LanguagePaths(u"Form1"_qs).at(15), u"Form1.About1.Caption"_qs);
     QCOMPARE(LanguagePaths(u"frmSites"_qs).mid(7, 3),
              (QStringList{u"frmSites.ToolBar1.Caption"_qs, u"frmSites.ToolButton1.Hint"_qs,
                           u"frmSites.ToolButton1.Caption"_qs}));
@@ -288,6 +323,51 @@ void TstTranslations::shippedFiles()
         {u"frmConfig.cboLicense.Items"_qs, 5}, {u"frmConfig.cboOS.Items"_qs, 8}, {u"frmConfig.cboInstall.Items"_qs, 3}};
     for (const auto &[p, count] : lists)
         QCOMPARE(ini.readString(u"Translations"_qs, p, {}).split(u';').size(), count);
+}
+
+void TstTranslations::translatedFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("same"); // texts the language writes as English does
+    const QStringList everywhere{u"quorvane submit"_qs, u"ok"_qs, u"version"_qs, u"index"_qs,
+                                 u"freeware"_qs, u"nagware"_qs, u"adware"_qs, u"windows 95/98/nt"_qs};
+    QTest::newRow("German") << u"Deutsch.lng"_qs
+                            << everywhere + QStringList{u"build"_qs, u"website"_qs, u"problem"_qs, u"bytes"_qs};
+    QTest::newRow("French") << u"Francais.lng"_qs
+                            << everywhere + QStringList{u"configuration"_qs, u"sites"_qs, u"contact"_qs,
+                                                        u"limitations"_qs, u"installation"_qs};
+}
+
+// Every text of a translated file differs from the English one, and French
+// puts a no-break space before ":", "?", "!" and ";".
+void TstTranslations::translatedFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, same);
+    const TIniFile english(qEnvironmentVariable("QS_APP_DIR") + u"/English.lng"_qs);
+    const TIniFile translated(qEnvironmentVariable("QS_APP_DIR") + u'/' + name);
+    QStringList untranslated;
+    QStringList spacing;
+    const auto check = [&](const QString &section, const QString &key) {
+        const QString text = translated.readString(section, key, {});
+        const QString own = bareText(text);
+        if (own == bareText(english.readString(section, key, {})) && own.contains(QRegularExpression(u"\\w"_qs))
+            && !same.contains(own))
+            untranslated << key;
+        if (name != u"Francais.lng"_qs || key.endsWith(u".Items"_qs) || text.contains(u'|'))
+            return;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const bool ends = i + 1 == text.size() || text[i + 1] == u' ';
+            if (QStringView(u":?!;").contains(text[i]) && ends && (i == 0 || text[i - 1] != QChar(0xa0)))
+                spacing << key + u'=' + text;
+        }
+    };
+    for (const QString &p : allPaths())
+        check(u"Translations"_qs, p);
+    for (const QString &m : kMessageKeys)
+        check(u"Messages"_qs, m);
+    QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(u'\n')));
+    QVERIFY2(spacing.isEmpty(), qPrintable(spacing.join(u'\n')));
 }
 
 void TstTranslations::originalLanguageFile()

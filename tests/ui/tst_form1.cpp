@@ -1,5 +1,6 @@
 #include "aboutbox.h"
 #include "application.h"
+#include "captions.h"
 #include "config.h"
 #include "datafixture.h"
 #include "dm.h"
@@ -556,19 +557,6 @@ void TstForm1::engineMenuOfTheSourceWindow()
     QCOMPARE(source->page()->action(QWebEnginePage::Reload)->text(), reload);
 }
 
-// The access key of a caption: the character after a single "&".
-QChar accessKey(const QString &caption)
-{
-    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
-        if (caption[i] != u'&')
-            continue;
-        if (caption[i + 1] != u'&')
-            return caption[i + 1].toLower();
-        ++i;
-    }
-    return {};
-}
-
 void TstForm1::accessKeysAndToolTipsInEveryLanguage_data()
 {
     QTest::addColumn<QString>("language");
@@ -846,7 +834,7 @@ void TstForm1::addressKeysAndEnterOpenTheTypedAddress_data()
     QTest::newRow("F6 from the find bar, Enter") << "" << "find bar" << QKeyCombination(Qt::Key_F6) << ret;
     QTest::newRow("Alt+D from the page, keypad Enter")
         << "" << "page" << (Qt::ALT | Qt::Key_D) << QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter);
-    // "&Datei" has the same access key there.
+    // The address key works in every language, whatever access keys the menus use.
     QTest::newRow("Alt+D in German from the box") << "Deutsch" << "box" << (Qt::ALT | Qt::Key_D) << ret;
 }
 
