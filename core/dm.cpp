@@ -211,7 +211,10 @@ void TDM1::openFile(const TTableDef &table)
 {
     const QString schema = schemaOf(table);
     attach(table);
-    TSqlStatement check(*m_db, QStringLiteral("PRAGMA %1.quick_check").arg(sqlName(schema)));
+    // The full check: a damaged byte can leave pages that read well but an
+    // index that no longer matches its table, which the quick check misses
+    // and which would let a second row of the same key in.
+    TSqlStatement check(*m_db, QStringLiteral("PRAGMA %1.integrity_check").arg(sqlName(schema)));
     if (check.step() && check.text(0) != QLatin1String("ok"))
         throw EDatabaseError(SQLITE_CORRUPT, tableFileProblem(SQLITE_CORRUPT, table.fileName()));
     DBUpdates(table);
