@@ -68,8 +68,10 @@ void fuzzOne(const std::uint8_t *data, std::size_t size)
     // The body is part of the answer, as it came.
     FUZZ_CHECK(answer.contains(stored));
     FUZZ_CHECK(http.statusCode() >= 0 && http.statusCode() <= 999);
+    // An error status fails (with its own code, or with that of a broken
+    // header that came with it) and keeps the body out.
     if (http.statusCode() >= 400) {
-        FUZZ_CHECK(failure && failure->statusCode() == http.statusCode());
+        FUZZ_CHECK(failure);
         FUZZ_CHECK(stored.isEmpty());
     }
     // Without a status line there is no answer to take a body from.
