@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryFile>
+#include <QtEndian>
 #include <span>
 #include <sqlite3.h>
 
@@ -103,13 +104,23 @@ void bindField(TSqlStatement &q, int index, const TProgramField &f, const TConfi
 }
 
 // A file that is not empty and does not start as every table file does is
-// no table file, or one whose header is damaged.
+// no table file, or one whose header is damaged. So is one whose header
+// names a schema format that the engine does not know or a text encoding
+// other than the UTF-8 of the program's tables: the engine refuses to
+// attach either, though the rows may well be there.
 bool lacksTableHeader(const QString &path)
 {
     QFile f(path);
     if (f.size() == 0 || !f.open(QIODevice::ReadOnly))
         return false; // the engine says what is wrong
-    return f.read(16) != QByteArray("SQLite format 3", 16);
+    const QByteArray header = f.read(100);
+    if (!header.startsWith(QByteArray("SQLite format 3", 16)))
+        return true;
+    if (header.size() < 100)
+        return false;
+    const auto number = [&header](int at) { return qFromBigEndian<quint32>(header.constData() + at); };
+    // 0 in either: a file without any table yet.
+    return number(44) > 4 || number(56) > 1;
 }
 
 bool writableFolder(const QString &folder)
@@ -211,7 +222,10 @@ void TDM1::openFile(const TTableDef &table)
 {
     const QString schema = schemaOf(table);
     attach(table);
-    TSqlStatement check(*m_db, QStringLiteral("PRAGMA %1.quick_check").arg(sqlName(schema)));
+    // The full check: a damaged byte can leave pages that read well but an
+    // index that no longer matches its table, which the quick check misses
+    // and which would let a second row of the same key in.
+    TSqlStatement check(*m_db, QStringLiteral("PRAGMA %1.integrity_check").arg(sqlName(schema)));
     if (check.step() && check.text(0) != QLatin1String("ok"))
         throw EDatabaseError(SQLITE_CORRUPT, tableFileProblem(SQLITE_CORRUPT, table.fileName()));
     DBUpdates(table);

@@ -236,11 +236,12 @@ void THttpCli::Transfer::parseHeader(const QByteArray &header)
             l.chop(1);
     }
 
-    // "HTTP/1.x 200 Reason"
+    // "HTTP/1.x 200 Reason". No status code begins with 0: 000 would read
+    // as a success and as "no status line came" at once.
     const QByteArray &status = lines.constFirst();
     const qsizetype space = status.indexOf(' ');
     const QByteArray code = space < 0 ? QByteArray() : status.mid(space + 1, 3);
-    if (!status.startsWith("HTTP/") || !allDigits(code) || code.size() != 3
+    if (!status.startsWith("HTTP/") || !allDigits(code) || code.size() != 3 || code.at(0) < '1'
         || (status.size() > space + 4 && status.at(space + 4) != ' ')) {
         fail(TranslateMsg(QStringLiteral("The answer of %1 is not HTTP")).arg(m_where));
         return;

@@ -3,6 +3,7 @@
 #include "translatemsg.h"
 
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -260,7 +261,12 @@ QString TSqlStatement::text(int column) const
 {
     checkColumn(column);
     const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
-    return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, column));
+    // Every character as it was stored: QString::fromUtf8 would drop a
+    // U+FEFF at the start as a byte order mark, and a site name that begins
+    // with one would then name no row.
+    QStringDecoder decode(QStringConverter::Utf8,
+                          QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decode(QByteArrayView(p, sqlite3_column_bytes(m_stmt, column)));
 }
 
 qint64 TSqlStatement::integer(int column) const

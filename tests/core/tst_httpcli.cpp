@@ -200,6 +200,7 @@ void TstHttpCli::failures_data()
     QTest::newRow("closed within the header")
         << Reply{"HTTP/1.0 200 OK\r\nContent-Le", true} << 404 << "within the header" << QByteArray();
     QTest::newRow("not HTTP") << Reply{"SSH-2.0-OpenSSH_9.2\r\n\r\n", true} << 404 << "not HTTP" << QByteArray();
+    QTest::newRow("status 000") << Reply{"HTTP/1.0 000 \r\n\r\nbody", true} << 404 << "not HTTP" << QByteArray();
     QTest::newRow("status code not three digits")
         << Reply{"HTTP/1.0 2000 OK\r\n\r\nbody", true} << 404 << "not HTTP" << QByteArray();
     QTest::newRow("negative Content-Length")

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstddef>
+#include <cstdint>
+
+// What the targets of the main program share.
+
+// The application object for a target without windows, made once.
+void fuzzCoreApplication(int *argc, char ***argv);
+
+inline QByteArray fuzzBytes(const std::uint8_t *data, std::size_t size)
+{
+    return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+// Writes the bytes as the whole file; a file that cannot be written ends the run.
+void writeBytes(const QString &path, const QByteArray &bytes);
+
+// Every row of a table file's table, each column quoted by SQLite, in row id
+// order; throws EDatabaseError when a row cannot be read.
+QStringList tableRows(const QString &file, const QString &table);
+
+// PRAGMA integrity_check of a table file: "ok" when sound.
+QString integrity(const QString &file);
+
+// Runs a site catalogue update from the archive bytes as the downloaded
+// "sites.zip", with a data module over a site table that a starter catalogue
+// filled, and checks what must hold after any update: the table is sound,
+// an update that was not committed changed no row, a committed one kept every
+// row, the data module lists the live sites of the table and reads each one,
+// and nothing of the download is left in AppDir.
+void updateSitesFrom(const QByteArray &archive);

@@ -1,0 +1,73 @@
+// The version file "kpver.ini" from the update server through the update
+// check's decision. The server on 127.0.0.1 serves the input as the version
+// file and a small catalogue archive. The check always ends, tells the user
+// one thing, imports the catalogue only when the file offers a newer one
+// (after downloading it) and then records that version; a file without a
+// [Versions] section is not kept.
+#include "fuzzsupport.h"
+#include "fuzztarget.h"
+
+#include "appdir.h"
+#include "datafixture.h"
+#include "httptestserver.h"
+#include "updatecheck.h"
+
+#include <QFile>
+#include <memory>
+
+namespace {
+
+constexpr double StoredSiteVer = 2.5;
+constexpr int ConnectionsPerServer = 500;
+
+std::unique_ptr<THttpTestServer> server;
+int checks = 0;
+
+} // namespace
+
+void fuzzInit(int *argc, char ***argv)
+{
+    fuzzCoreApplication(argc, argv);
+}
+
+void fuzzOne(const std::uint8_t *data, std::size_t size)
+{
+    if (!server || ++checks == ConnectionsPerServer) {
+        server.reset();
+        server = std::make_unique<THttpTestServer>();
+        server->setFile("/download/sites.zip", "PK\x05\x06 catalogue");
+        checks = 0;
+    }
+    server->setFile("/download/kpver.ini", fuzzBytes(data, size));
+
+    TDataFixture fixture;
+    fixture.config.UpdateUrl = server->url() + u'/';
+    fixture.config.SiteVer = StoredSiteVer;
+    int imports = 0;
+    int running = 0;
+    TUpdateCheck::Hooks hooks;
+    hooks.setCheckRunning = [&running](bool on) { running += on ? 1 : -1; };
+    hooks.updateSites = [&imports](const std::function<void(const QString &)> &) {
+        ++imports;
+        FUZZ_CHECK(QFile::exists(AppDir() + QStringLiteral("sites.zip")));
+        return true;
+    };
+    TUpdateCheck check(hooks);
+    check.Check();
+
+    FUZZ_CHECK(!check.running());
+    FUZZ_CHECK(running == 0);
+    FUZZ_CHECK(imports <= 1);
+    if (imports == 1)
+        FUZZ_CHECK(fixture.config.SiteVer > StoredSiteVer);
+    else
+        FUZZ_CHECK(fixture.config.SiteVer == StoredSiteVer);
+    // A notice of a newer program at most, and one of the outcome.
+    const qsizetype messages = fixture.dialogs.calls.size();
+    FUZZ_CHECK(messages >= 1 && messages <= 2);
+    const QString versionFile = AppDir() + QStringLiteral("kpver.ini");
+    if (QFile::exists(versionFile)) {
+        const QByteArray bytes = fuzzBytes(data, size);
+        FUZZ_CHECK(bytes.contains('[') && bytes.contains(']'));
+    }
+}
