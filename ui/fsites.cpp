@@ -15,7 +15,6 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -162,6 +161,24 @@ TfrmSites::TfrmSites()
     applyLanguage();
 }
 
+// The three status boxes stand in one row where the panel is wide enough for
+// their captions, else the last goes below the first: a narrow window or a
+// language with longer words cuts none of them off.
+void TfrmSites::placeStatusBoxes()
+{
+    const QMargins margins = Panel1->layout()->contentsMargins();
+    const int room = Panel1->width() - margins.left() - margins.right();
+    const int needed = dcbSubmitted->sizeHint().width() + dcbPublished->sizeHint().width()
+                       + dcbOldVer->sizeHint().width() + 2 * m_statusBoxes->horizontalSpacing();
+    const bool oneRow = room >= needed;
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    m_statusBoxes->getItemPosition(m_statusBoxes->indexOf(dcbOldVer), &row, &column, &rowSpan, &columnSpan);
+    if (oneRow == (row == 0))
+        return;
+    m_statusBoxes->removeWidget(dcbOldVer);
+    m_statusBoxes->addWidget(dcbOldVer, oneRow ? 0 : 1, oneRow ? 2 : 0);
+}
+
 TfrmSites::~TfrmSites()
 {
     // The base class still moves the focus and hides the window on its way
@@ -252,13 +269,15 @@ void TfrmSites::buildPanel(QWidget *body)
     dcbSubmitted = checkBox("dcbSubmitted", QStringLiteral("Submitted"));
     dcbPublished = checkBox("dcbPublished", QStringLiteral("Published"));
     dcbOldVer = checkBox("dcbOldVer", QStringLiteral("Old Version"));
-    auto *flags = new QHBoxLayout;
-    flags->setSpacing(4);
-    flags->addWidget(dcbSubmitted);
-    flags->addWidget(dcbPublished);
-    flags->addWidget(dcbOldVer);
-    flags->addStretch();
-    grid->addLayout(flags, 0, 0, 1, 2);
+    m_statusBoxes = new QGridLayout;
+    m_statusBoxes->setHorizontalSpacing(4);
+    m_statusBoxes->setVerticalSpacing(3);
+    m_statusBoxes->addWidget(dcbSubmitted, 0, 0);
+    m_statusBoxes->addWidget(dcbPublished, 0, 1);
+    m_statusBoxes->addWidget(dcbOldVer, 0, 2);
+    m_statusBoxes->setColumnStretch(3, 1);
+    grid->addLayout(m_statusBoxes, 0, 0, 1, 2);
+    Panel1->installEventFilter(this);
 
     const auto label = [this](const char *name, const QString &caption) {
         auto *l = new QLabel(caption, Panel1);
@@ -544,6 +563,8 @@ bool TfrmSites::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == DBGrid1->viewport() && event->type() == QEvent::Paint) {
         rebuildNotes();
+    } else if (watched == Panel1 && event->type() == QEvent::Resize) {
+        placeStatusBoxes();
     } else if ((watched == Label1 || watched == Label2) && event->type() == QEvent::MouseButtonRelease
                && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
                && static_cast<QWidget *>(watched)->rect().contains(

@@ -8,6 +8,7 @@
 
 class QAction;
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -94,6 +95,7 @@ private:
     void buildMenu(QWidget *body);
     void buildToolBar(QWidget *body);
     void buildPanel(QWidget *body);
+    void placeStatusBoxes();
     void bindEdits();
 
     void openPage(const QString &kind);
@@ -108,6 +110,8 @@ private:
     void showStatus();
     void rebuildNotes();
     void postEdits();
+
+    QGridLayout *m_statusBoxes = nullptr;
 
     QPointer<TDM1> m_dm;
     TSiteModel *m_model = nullptr;

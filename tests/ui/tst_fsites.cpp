@@ -135,6 +135,8 @@ private slots:
     void notesAndStarsFollowTheSelection();
     void marksTranslatedWhenTheGridRepaints();
     void everyPathTranslated();
+    void statusBoxesShowTheirWholeCaptions_data();
+    void statusBoxesShowTheirWholeCaptions();
     void homeAppendsSubmitMovesToTheTop();
     void fallBackAddresses_data();
     void fallBackAddresses();
@@ -367,6 +369,39 @@ void TstFrmSites::everyPathTranslated()
         QVERIFY2(!expected.isEmpty(), qPrintable(path));
         QCOMPARE(component->property(property).toString(), expected);
     }
+}
+
+void TstFrmSites::statusBoxesShowTheirWholeCaptions_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("oneRow");
+    QTest::newRow("English, as opened") << "English" << 0 << true;
+    QTest::newRow("German, as opened") << "Deutsch" << 0 << false;
+    QTest::newRow("German, widened") << "Deutsch" << 600 << true;
+    QTest::newRow("English, narrowed") << "English" << 200 << false;
+}
+
+void TstFrmSites::statusBoxesShowTheirWholeCaptions()
+{
+    QFETCH(QString, language);
+    QFETCH(int, width);
+    QFETCH(bool, oneRow);
+    const QString file = language + u".lng"_qs;
+    QVERIFY(QFile::copy(qEnvironmentVariable("QS_APP_DIR") + u'/' + file, m_f->dir.file(file)));
+    AppConfig->Language = language;
+    open();
+    if (width > 0)
+        m_window->resize(width, m_window->height());
+    QTRY_VERIFY(m_window->dcbOldVer->isVisible());
+    QTest::qWait(0); // the layout settles
+    const QList<QCheckBox *> boxes{m_window->dcbSubmitted, m_window->dcbPublished, m_window->dcbOldVer};
+    for (QCheckBox *box : boxes) {
+        QVERIFY2(box->width() >= box->sizeHint().width(), qPrintable(box->text()));
+        QVERIFY2(m_window->Panel1->rect().contains(QRect(box->mapTo(m_window->Panel1, QPoint()), box->size())),
+                 qPrintable(box->text()));
+    }
+    QCOMPARE(m_window->dcbOldVer->y() == m_window->dcbSubmitted->y(), oneRow);
 }
 
 void TstFrmSites::homeAppendsSubmitMovesToTheTop()

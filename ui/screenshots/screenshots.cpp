@@ -16,7 +16,9 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -41,10 +43,14 @@ bool copyBeside(const QString &from, const QString &to)
     bool ok = true;
     for (const QString &lng : src.entryList({QStringLiteral("*.lng")}, QDir::Files))
         ok = QFile::copy(src.filePath(lng), to + u'/' + lng) && ok;
-    QDir().mkpath(to + QStringLiteral("/help"));
+    // The help pages, those of each language in a folder of their own.
     const QDir help(src.filePath(QStringLiteral("help")));
-    for (const QString &page : help.entryList(QDir::Files))
-        ok = QFile::copy(help.filePath(page), to + QStringLiteral("/help/") + page) && ok;
+    QDirIterator pages(help.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (pages.hasNext()) {
+        const QString page = pages.next();
+        const QString target = to + QStringLiteral("/help/") + help.relativeFilePath(page);
+        ok = QDir().mkpath(QFileInfo(target).path()) && QFile::copy(page, target) && ok;
+    }
     return ok;
 }
 
@@ -260,8 +266,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER [LANGUAGE]\n", argv[0]);
         return 2;
     }
     const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
@@ -275,6 +281,13 @@ int main(int argc, char *argv[])
         return 1;
     page.close();
     fillCatalogue(scratch.path());
+    if (argc == 3) {
+        // The windows in another language: the one the settings name.
+        QFile settings(scratch.filePath(QStringLiteral("kelsprint.ini")));
+        if (!settings.open(QIODevice::WriteOnly) ||
+            settings.write("[Config]\r\nLanguage=" + QByteArray(argv[2]) + "\r\n") < 0)
+            return 1;
+    }
 
     TQtDialogs dialogs;
     setDialogs(&dialogs);
