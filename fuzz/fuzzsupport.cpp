@@ -6,8 +6,11 @@
 #include "datafixture.h"
 #include "dm.h"
 #include "errors.h"
+#include "httptestserver.h"
 #include "sqlite.h"
 #include "tables.h"
+
+#include <memory>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -97,4 +100,19 @@ void updateSitesFrom(const QByteArray &archive)
         FUZZ_CHECK(dm.Site(i).SiteName == dm.SiteNames().at(i));
     for (const char *name : {"sites.zip", "sites.csv", "sites.csv.part"})
         FUZZ_CHECK(!QFile::exists(AppDir() + QLatin1String(name)));
+}
+
+THttpTestServer &fuzzServer(int uses, bool *isNew)
+{
+    static std::unique_ptr<THttpTestServer> server;
+    static int used = 0;
+    const bool renew = !server || ++used == uses;
+    if (renew) {
+        server.reset();
+        server = std::make_unique<THttpTestServer>();
+        used = 0;
+    }
+    if (isNew)
+        *isNew = renew;
+    return *server;
 }

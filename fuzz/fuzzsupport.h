@@ -16,6 +16,14 @@ inline QByteArray fuzzBytes(const std::uint8_t *data, std::size_t size)
     return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
 }
 
+class THttpTestServer;
+
+// A test server on 127.0.0.1 for one more input. Every connection leaves the
+// server's socket object and the closed connection behind, so after `uses`
+// inputs a fresh server (on another port) takes over; `isNew` says so, for a
+// target that serves fixed files besides the input.
+THttpTestServer &fuzzServer(int uses, bool *isNew = nullptr);
+
 // Writes the bytes as the whole file; a file that cannot be written ends the run.
 void writeBytes(const QString &path, const QByteArray &bytes);
 

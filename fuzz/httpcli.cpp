@@ -10,19 +10,12 @@
 #include "httptestserver.h"
 
 #include <QBuffer>
-#include <memory>
 
 namespace {
 
 // The body limit of the client, smaller than some answers' bodies.
 constexpr qint64 Limit = 4096;
-// Every connection leaves the server's socket object and the closed
-// connection behind; a fresh server (on another port) now and then keeps
-// both few.
 constexpr int ConnectionsPerServer = 1000;
-
-std::unique_ptr<THttpTestServer> server;
-int connections = 0;
 
 } // namespace
 
@@ -34,17 +27,13 @@ void fuzzInit(int *argc, char ***argv)
 void fuzzOne(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray answer = fuzzBytes(data, size);
-    if (!server || ++connections == ConnectionsPerServer) {
-        server.reset();
-        server = std::make_unique<THttpTestServer>();
-        connections = 0;
-    }
-    server->setReply("/file", THttpTestServer::Reply{answer, true});
+    THttpTestServer &server = fuzzServer(ConnectionsPerServer);
+    server.setReply("/file", THttpTestServer::Reply{answer, true});
 
     QBuffer body;
     body.open(QIODevice::WriteOnly);
     THttpCli http;
-    http.setUrl(server->url() + QStringLiteral("/file"));
+    http.setUrl(server.url() + QStringLiteral("/file"));
     http.setReceiveStream(&body);
     http.setMaxSize(Limit);
     // Every input ends with the close: no time-out should ever come into it.

@@ -13,15 +13,11 @@
 #include "updatecheck.h"
 
 #include <QFile>
-#include <memory>
 
 namespace {
 
 constexpr double StoredSiteVer = 2.5;
 constexpr int ConnectionsPerServer = 500;
-
-std::unique_ptr<THttpTestServer> server;
-int checks = 0;
 
 } // namespace
 
@@ -32,16 +28,14 @@ void fuzzInit(int *argc, char ***argv)
 
 void fuzzOne(const std::uint8_t *data, std::size_t size)
 {
-    if (!server || ++checks == ConnectionsPerServer) {
-        server.reset();
-        server = std::make_unique<THttpTestServer>();
-        server->setFile("/download/sites.zip", "PK\x05\x06 catalogue");
-        checks = 0;
-    }
-    server->setFile("/download/kpver.ini", fuzzBytes(data, size));
+    bool isNew = false;
+    THttpTestServer &server = fuzzServer(ConnectionsPerServer, &isNew);
+    if (isNew)
+        server.setFile("/download/sites.zip", "PK\x05\x06 catalogue");
+    server.setFile("/download/kpver.ini", fuzzBytes(data, size));
 
     TDataFixture fixture;
-    fixture.config.UpdateUrl = server->url() + u'/';
+    fixture.config.UpdateUrl = server.url() + u'/';
     fixture.config.SiteVer = StoredSiteVer;
     int imports = 0;
     int running = 0;
