@@ -113,9 +113,14 @@
         return !!frame && unseen(frame);
     }
 
-    // A login box: its form holds a password box (Fill login fills those).
+    // A login box: its form holds a password box and at most two other text
+    // boxes (Fill login fills those). A submission form that also asks for
+    // an account's password is no login box.
     function inLoginForm(el) {
-        return !!el.form && Array.from(el.form.elements).some((other) => other.type === 'password');
+        const form = el.form;
+        if (!form || !Array.from(form.elements).some((other) => other.type === 'password'))
+            return false;
+        return Array.from(form.elements).filter((other) => kind(other) === 'text' && usable(other)).length <= 2;
     }
 
     function squash(text) {
