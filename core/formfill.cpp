@@ -421,8 +421,8 @@ bool TFormNames::says(const QString &heading, const QString &normalized, Match h
     for (auto it = m_names.cbegin(); it != m_names.cend(); ++it) {
         if (it.value() != heading)
             continue;
-        if (how == Start ? normalized.startsWith(it.key())
-                         : it.key().size() >= 4 && normalized.contains(it.key()))
+        if (it.key().size() >= 4
+            && (how == Start ? normalized.startsWith(it.key()) : normalized.contains(it.key())))
             return true;
     }
     return false;

@@ -205,6 +205,9 @@ void TstFormFill::choosesByWhatThePageSays_data()
     QTest::newRow("one box and a Submit button") << R"j({"name": "pad_url", "form": ["/add", "", "", ""],
         "fields": 1, "buttons": ["Submit"]})j"_ba
                                                  << u"http://kelsprint.example/tidy.xml"_s << fill;
+    QTest::newRow("placeholder starting with a short search word")
+        << R"j({"name": "f2", "placeholder": "Software name", "form": ["/add", "", "", ""], "fields": 3})j"_ba
+        << u"Tidy Files"_s << fill;
     QTest::newRow("search keywords are keywords") << R"j({"name": "k", "placeholder": "Search keywords"})j"_ba
                                                   << u"tidy, files"_s << fill;
     QTest::newRow("newsletter box") << R"j({"name": "email", "form": ["/", "", "", "box"], "fields": 1,
