@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -165,12 +166,9 @@ QString sizeFor(const TFormControl &control, const QString &heading, const QHash
     if (said.contains(gb))
         return {};
     if (said.contains(mb)) {
-        QString megabytes = QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 2);
-        while (megabytes.endsWith(u'0'))
-            megabytes.chop(1);
-        if (megabytes.endsWith(u'.'))
-            megabytes.chop(1);
-        return megabytes == QLatin1String("0") ? QString() : megabytes;
+        // Two decimals at most, without trailing zeros: "1.5".
+        const double megabytes = std::round(double(bytes) / 10485.76) / 100.0;
+        return megabytes > 0 ? QString::number(megabytes, 'g', 15) : QString();
     }
     if (heading == QLatin1String("File size KB") || said.contains(kb))
         return FileSizeKB(QString::number(bytes));
@@ -285,8 +283,7 @@ TFormChoice valueFor(const TFormControl &control, const QString &heading, const 
     return shape(control, limits, heading, values.value(heading));
 }
 
-// A search box, a login box's neighbour or a newsletter box: part of the
-// site, not of the submission.
+// A search or newsletter box: part of the site, not of the submission.
 bool isNotOurs(const TFormControl &control, const QStringList &own, const TFormNames &names)
 {
     QStringList form;
@@ -317,7 +314,7 @@ bool isNotOurs(const TFormControl &control, const QStringList &own, const TFormN
     // A form of one box and a button to look something up.
     if (control.formFields == 1) {
         for (const QString &text : std::as_const(buttons)) {
-            if (names.says(SearchWords, text, TFormNames::Exact) || names.says(SearchWords, text, TFormNames::Within))
+            if (names.says(SearchWords, text, TFormNames::Within))
                 return true;
         }
         return searchLike;
@@ -416,8 +413,8 @@ bool TFormNames::says(const QString &heading, const QString &normalized, Match h
 {
     if (normalized.isEmpty())
         return false;
-    if (how == Exact)
-        return m_names.value(normalized) == heading;
+    if (m_names.value(normalized) == heading)
+        return true;
     for (auto it = m_names.cbegin(); it != m_names.cend(); ++it) {
         if (it.value() != heading)
             continue;
@@ -448,7 +445,7 @@ TFormChoice ChooseFormValue(const TFormControl &control, const TFormNames &names
     // A control that says it must stay empty ("Leave this field empty",
     // "honeypot") is a trap for robots.
     for (const QString &text : std::as_const(normalized)) {
-        if (names.says(TrapWords, text, TFormNames::Exact) || names.says(TrapWords, text, TFormNames::Within))
+        if (names.says(TrapWords, text, TFormNames::Within))
             return {{}, {}, TFormOutcome::Trap};
     }
     if (isNotOurs(control, normalized, names))

@@ -75,7 +75,7 @@ QString NormalizeFormName(const QString &text);
 class TFormNames
 {
 public:
-    enum Match { Exact, Start, Within };
+    enum Match { Start, Within };
 
     // The shipped table.
     static const TFormNames &Shipped();
@@ -87,8 +87,8 @@ public:
     // name of four or more characters that the text holds. Empty when none.
     QString exact(const QString &normalized) const;
     QString within(const QString &normalized) const;
-    // Whether the text is a name listed under the heading, or starts with or
-    // holds one of four or more characters.
+    // Whether the text is a name listed under the heading, or starts with
+    // or holds one of four or more characters.
     bool says(const QString &heading, const QString &normalized, Match how) const;
     bool isEmpty() const { return m_names.isEmpty(); }
 
