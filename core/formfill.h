@@ -47,7 +47,7 @@ enum class TFormOutcome {
     Empty,   // no value fits it, or the one it asks for is empty
     TooLong, // the value it asks for is longer than the control allows
     Trap,    // it must stay empty: a robot trap
-    NotOurs, // a search, login or newsletter box
+    NotOurs, // a search or newsletter box (the page script leaves login boxes out)
 };
 
 // The value chosen for a control: the data selector's heading of its row
