@@ -58,20 +58,69 @@
             return el.multiple ? '' : 'select';
         const type = el.type;
         // A site's search box is no part of a submission.
-        if (type === 'search' || (el.form && el.form.getAttribute('role') === 'search'))
+        if (type === 'search' || el.closest('[role=search]'))
             return '';
-        if (['text', 'email', 'url', 'tel', 'number'].includes(type))
+        if (['text', 'email', 'url', 'tel', 'number', 'date'].includes(type))
             return 'text';
         return type === 'password' ? 'password' : '';
     }
 
-    // Disabled, read-only and unseen controls (traps for robots among them)
-    // are left alone.
+    // Controls that are disabled, read-only or not laid out at all are
+    // left alone.
     function usable(el) {
-        if (el.disabled || el.readOnly || el.getClientRects().length === 0)
+        return !el.disabled && !el.readOnly && el.getClientRects().length > 0;
+    }
+
+    // A laid-out control that a person still cannot see or reach: a trap for
+    // robots. Off the page's scrollable area, zero-sized, fully transparent,
+    // clipped away, hidden or aria-hidden, or inside such an element (or
+    // such a frame).
+    function unseen(el) {
+        const doc = el.ownerDocument;
+        const view = doc.defaultView;
+        const box = el.getBoundingClientRect();
+        const own = view.getComputedStyle(el);
+        if (box.width < 2 || box.height < 2 || parseFloat(own.width) === 0 || parseFloat(own.height) === 0)
+            return true;
+        const left = box.left + view.scrollX;
+        const top = box.top + view.scrollY;
+        const page = doc.documentElement;
+        if (box.right + view.scrollX <= 0 || box.bottom + view.scrollY <= 0
+            || left >= Math.max(page.scrollWidth, page.clientWidth)
+            || top >= Math.max(page.scrollHeight, page.clientHeight))
+            return true;
+        for (let node = el; node && node.nodeType === Node.ELEMENT_NODE; node = node.parentElement) {
+            const style = view.getComputedStyle(node);
+            if (style.visibility === 'hidden' || style.visibility === 'collapse' || parseFloat(style.opacity) === 0
+                || node.getAttribute('aria-hidden') === 'true')
+                return true;
+            const clip = /^rect\(\s*(-?[\d.]+)px,?\s*(-?[\d.]+)px,?\s*(-?[\d.]+)px,?\s*(-?[\d.]+)px\s*\)$/.exec(style.clip);
+            if (clip && (clip[3] - clip[1] < 2 || clip[2] - clip[4] < 2))
+                return true;
+            if (/inset\(\s*(50|100)%|circle\(\s*0(px)?\s*(at|\))|polygon\(\s*0(px)? 0(px)?,\s*0(px)? 0(px)?,\s*0(px)? 0(px)?\s*\)/.test(style.clipPath))
+                return true;
+            // A box that hides what overflows it and leaves none of the
+            // control in view.
+            if (node !== el && node !== doc.body && node !== page) {
+                const outer = node.getBoundingClientRect();
+                const cut = (overflow) => overflow === 'hidden' || overflow === 'clip';
+                if ((cut(style.overflowX) && Math.min(box.right, outer.right) - Math.max(box.left, outer.left) < 2)
+                    || (cut(style.overflowY) && Math.min(box.bottom, outer.bottom) - Math.max(box.top, outer.top) < 2))
+                    return true;
+            }
+        }
+        const frame = view.frameElement;
+        return !!frame && unseen(frame);
+    }
+
+    // A login box: its form holds a password box and at most two other text
+    // boxes (Fill login fills those). A submission form that also asks for
+    // an account's password is no login box.
+    function inLoginForm(el) {
+        const form = el.form;
+        if (!form || !Array.from(form.elements).some((other) => other.type === 'password'))
             return false;
-        const style = el.ownerDocument.defaultView.getComputedStyle(el);
-        return style.visibility !== 'hidden' && style.display !== 'none';
+        return Array.from(form.elements).filter((other) => kind(other) === 'text' && usable(other)).length <= 2;
     }
 
     function squash(text) {
@@ -124,30 +173,59 @@
         return el.id ? '#' + el.id : '';
     }
 
-    // The fillable controls, in page order; their index is how the program
-    // names them.
+    // The fillable controls, in page order (their index is how the program
+    // names them), and how many were passed over as unseen traps.
     function controls() {
         const list = [];
+        let traps = 0;
         for (const doc of documents()) {
             for (const el of doc.querySelectorAll('input, textarea, select')) {
                 const k = kind(el);
-                if ((k === 'text' || k === 'select') && usable(el) && !postsElsewhere(el, doc))
+                if ((k !== 'text' && k !== 'select') || !usable(el) || postsElsewhere(el, doc) || inLoginForm(el))
+                    continue;
+                if (unseen(el))
+                    ++traps;
+                else
                     list.push(el);
             }
         }
-        return list;
+        return {list: list, traps: traps};
+    }
+
+    // The path of a form's action: a search form says so there
+    // ("/search.php"); the host says nothing.
+    function actionPath(form) {
+        try {
+            const target = new URL(form.getAttribute('action') || '', form.ownerDocument.baseURI);
+            return target.pathname + target.search;
+        } catch (e) {
+            return '';
+        }
+    }
+
+    function buttonTexts(form) {
+        return Array.from(form.querySelectorAll('button, input[type=submit], input[type=button], input[type=image]'))
+            .map((b) => squash(b.tagName === 'BUTTON' ? b.textContent : b.value || b.alt)
+                        || b.getAttribute('aria-label') || b.title || '');
     }
 
     function describe(el) {
+        const form = el.form;
         return {
-            key: keyOf(el),
-            texts: [el.getAttribute('name') || '', el.id || '', el.getAttribute('autocomplete') || '',
-                    el.getAttribute('placeholder') || '', el.getAttribute('aria-label') || '', labelText(el)],
+            name: el.getAttribute('name') || '',
+            id: el.id || '',
+            autocomplete: el.getAttribute('autocomplete') || '',
+            placeholder: el.getAttribute('placeholder') || '',
+            ariaLabel: el.getAttribute('aria-label') || '',
+            label: labelText(el),
+            type: el.tagName === 'SELECT' ? 'select' : el.tagName === 'TEXTAREA' ? 'textarea' : el.type,
             maxLength: el.tagName === 'SELECT' ? -1 : el.maxLength,
-            select: el.tagName === 'SELECT',
             options: el.tagName === 'SELECT' ? Array.from(el.options).map((o) => [o.value, squash(o.text)]) : [],
+            form: form ? [actionPath(form), form.getAttribute('name') || '', form.id || '', form.className || ''] : [],
+            buttons: form ? buttonTexts(form) : [],
+            fields: form ? Array.from(form.elements).filter((other) => kind(other) === 'text' && usable(other)
+                                                                       && !unseen(other)).length : 0,
             empty: isEmpty(el),
-            host: el.ownerDocument.location.hostname,
         };
     }
 
@@ -174,11 +252,13 @@
         el.addEventListener('change', report);
     }
 
-    if (command.op === 'scan')
-        return controls().map(describe);
+    if (command.op === 'scan') {
+        const found = controls();
+        return {controls: found.list.map(describe), traps: found.traps};
+    }
 
     if (command.op === 'fill') {
-        const list = controls();
+        const list = controls().list;
         const chosen = new Map(command.values.map((v) => [v[0], v]));
         let filled = 0;
         state.filling = true;
@@ -197,7 +277,12 @@
         } finally {
             state.filling = false;
         }
-        const left = list.filter((el) => el.tagName !== 'SELECT' && el.value === '').length;
+        // The text boxes still empty, by index: the program knows why.
+        const left = [];
+        list.forEach((el, index) => {
+            if (el.tagName !== 'SELECT' && el.value === '')
+                left.push(index);
+        });
         return {filled: filled, empty: left};
     }
 
@@ -210,7 +295,7 @@
         for (const doc of documents()) {
             const seen = new Set();
             for (const pass of doc.querySelectorAll('input')) {
-                if (pass.type !== 'password' || !usable(pass) || postsElsewhere(pass, doc))
+                if (pass.type !== 'password' || !usable(pass) || unseen(pass) || postsElsewhere(pass, doc))
                     continue;
                 const scope = pass.form || doc;
                 if (seen.has(scope))
@@ -222,7 +307,7 @@
                 for (const el of scope.querySelectorAll('input')) {
                     if (el === pass)
                         break;
-                    if (kind(el) === 'text' && usable(el))
+                    if (kind(el) === 'text' && usable(el) && !unseen(el))
                         user = el;
                 }
                 if (user && user.value === '' && command.user) {

@@ -33,20 +33,6 @@ QString urlHost(const QString &address)
     return QUrl::fromUserInput(address).host();
 }
 
-TFormControl controlOf(const QVariantMap &m)
-{
-    TFormControl c;
-    c.key = m.value(QStringLiteral("key")).toString();
-    c.texts = m.value(QStringLiteral("texts")).toStringList();
-    c.maxLength = m.value(QStringLiteral("maxLength")).toInt();
-    c.select = m.value(QStringLiteral("select")).toBool();
-    for (const QVariant &option : m.value(QStringLiteral("options")).toList()) {
-        const QVariantList pair = option.toList();
-        c.options.append({pair.value(0).toString(), pair.value(1).toString()});
-    }
-    return c;
-}
-
 QHash<QString, QString> storedMaps(const QString &host)
 {
     try {
@@ -83,8 +69,10 @@ void TFormFiller::fillForm()
 {
     const QUrl page = m_page->url();
     run({{QStringLiteral("op"), QStringLiteral("scan")}}, [this, page](const QVariant &result) {
-        const QVariantList controls = result.toList();
-        if (controls.isEmpty() || m_page->url() != page) {
+        const QVariantMap scan = result.toMap();
+        const QVariantList controls = scan.value(QStringLiteral("controls")).toList();
+        const int unseen = scan.value(QStringLiteral("traps")).toInt();
+        if ((controls.isEmpty() && unseen == 0) || m_page->url() != page) {
             emit finished(TranslateMsg(QStringLiteral("No form to fill on this page")));
             return;
         }
@@ -92,23 +80,37 @@ void TFormFiller::fillForm()
         const QHash<QString, QString> values = AppConfig ? FormValues(*AppConfig) : QHash<QString, QString>();
         const TFormNames &names = TFormNames::Shipped();
         QVariantList chosen;
+        QHash<int, TFormOutcome> outcomes;
+        int traps = unseen;
         for (qsizetype i = 0; i < controls.size(); ++i) {
             const QVariantMap described = controls[i].toMap();
             if (!described.value(QStringLiteral("empty")).toBool())
                 continue;
-            const TFormControl control = controlOf(described);
+            const TFormControl control = TFormControl::fromMap(described);
             const TFormChoice choice = ChooseFormValue(control, names, maps, values);
+            outcomes.insert(int(i), choice.outcome);
             if (choice.isValid())
                 chosen.append(QVariant(QVariantList{int(i), choice.value, choice.heading, control.key}));
+            else if (choice.outcome == TFormOutcome::Trap)
+                ++traps;
         }
         run({{QStringLiteral("op"), QStringLiteral("fill")},
              {QStringLiteral("values"), chosen},
              {QStringLiteral("token"), m_token}},
-            [this](const QVariant &counts) {
+            [this, outcomes, traps](const QVariant &counts) {
                 const QVariantMap m = counts.toMap();
-                emit finished(TranslateMsg(QStringLiteral("Filled %1 fields; %2 left empty"))
-                                  .arg(m.value(QStringLiteral("filled")).toInt())
-                                  .arg(m.value(QStringLiteral("empty")).toInt()));
+                // Traps and other people's boxes are not counted as left
+                // empty: nobody is to fill them.
+                int left = 0;
+                int tooLong = 0;
+                for (const QVariant &index : m.value(QStringLiteral("empty")).toList()) {
+                    const TFormOutcome outcome = outcomes.value(index.toInt(), TFormOutcome::Empty);
+                    if (outcome == TFormOutcome::Trap || outcome == TFormOutcome::NotOurs)
+                        continue;
+                    ++left;
+                    tooLong += outcome == TFormOutcome::TooLong ? 1 : 0;
+                }
+                emit finished(FormFillStatus(m.value(QStringLiteral("filled")).toInt(), left, tooLong, traps));
             });
     });
 }

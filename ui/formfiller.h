@@ -20,9 +20,11 @@ public:
     explicit TFormFiller(QWebEnginePage *page, QObject *parent = nullptr);
 
     // Fills the empty text boxes, text areas and drop-down lists of the
-    // page's forms (frames of the same site included) from AppConfig, and
-    // from then on learns which value the author puts into a control that
-    // was left empty or was filled with another value.
+    // page's forms (frames of the same site included) from AppConfig, except
+    // traps for robots and search, login and newsletter boxes, and from then
+    // on learns which value the author puts into a control that was left
+    // empty or was filled with another value, and which filled control the
+    // author cleared.
     void fillForm();
     // Fills the user name and password of the page's login forms from the
     // site; the password only on a page of that site's host.

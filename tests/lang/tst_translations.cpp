@@ -103,6 +103,8 @@ const QStringList kMessageKeys = {
     u"The certificate of this site is not trusted."_qs, u"Continue anyway"_qs, u"Go back"_qs, u"OK"_qs,
     u"Cancel"_qs, u"Choose a file to upload"_qs,
     u"No form to fill on this page"_qs, u"Filled %1 fields; %2 left empty"_qs,
+    u"Filled %1 fields; %2 left empty (%3 too long)"_qs, u"Filled %1 fields; %2 left empty; %3 skipped as traps"_qs,
+    u"Filled %1 fields; %2 left empty (%3 too long); %4 skipped as traps"_qs,
     u"No user name or password is stored for %1"_qs, u"No login form on this page"_qs,
     u"The password for %1 is only filled in on that site's pages"_qs, u"Filled the login for %1"_qs,
     u"No site is selected"_qs,
