@@ -12,6 +12,7 @@
 #include "windowlanguage.h"
 #include "padfile.h"
 #include "padwriter.h"
+#include "safefile.h"
 #include "pathlists.h"
 #include "showerror.h"
 
