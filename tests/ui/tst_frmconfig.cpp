@@ -3,6 +3,7 @@
 #include "datafixture.h"
 #include "dateedit.h"
 #include "dm.h"
+#include "filesizelimit.h"
 #include "fconfig.h"
 #include "helpwindow.h"
 #include "inifile.h"
@@ -168,6 +169,7 @@ private slots:
     void importPadRefusedChangesNothing();
     void checkPadListsFindingsThatLeadToTheirFields();
     void exportPadAsksThenWritesTheFieldsAsShown();
+    void exportPadOnAFullDiskKeepsTheOldFile();
 
 private:
     void open();
@@ -981,6 +983,27 @@ void TstFrmConfig::exportPadAsksThenWritesTheFieldsAsShown()
     QCOMPARE(*pad.ExpireDate, QDate(2001, 8, 3));
     QVERIFY(f.ProgramChanged); // exporting saves nothing
     QCOMPARE(column(u"Alpha"_qs, u"Desc250"_qs), u"Field20 A"_qs);
+}
+
+void TstFrmConfig::exportPadOnAFullDiskKeepsTheOldFile()
+{
+    const QString target = m_data->dir.file(u"Alpha.xml"_qs);
+    const QByteArray old = "<?xml version=\"1.0\"?><XML_DIZ_INFO/>\n";
+    m_data->dir.write(u"Alpha.xml"_qs, old);
+    open();
+    pick(u"Alpha"_qs);
+    m_data->dialogs.questionAnswers << true;
+    m_data->dialogs.fileAnswers << target;
+    {
+        TFileSizeLimit full(old.size());
+        m_form->ExportPAD1->trigger();
+    }
+    QCOMPARE(m_data->dialogs.texts(),
+             QStringList{ApplicationTitle() + u"|Cannot write \""_qs + target + u"\": the disk is full"_qs});
+    QCOMPARE(m_data->dialogs.calls.last().parent, m_form.get());
+    QCOMPARE(m_data->dir.read(u"Alpha.xml"_qs), old);
+    QCOMPARE(QDir(m_data->dir.path()).entryList({u"Alpha.xml*"_qs}, QDir::Files | QDir::Hidden),
+             QStringList{u"Alpha.xml"_qs});
 }
 
 int main(int argc, char *argv[])
