@@ -141,7 +141,7 @@ void TSafeFile::commit()
     if (m_fd < 0)
         fail(EBADF);
     if (!m_failure.isEmpty())
-        fail(0);
+        fail(0); // the failure of an earlier write
     if (m_inPlace) {
         // Room for the whole content first: when there is none, not a byte
         // of the file has changed yet.
@@ -175,7 +175,9 @@ void TSafeFile::commit()
 
 void TSafeFile::discard()
 {
-    closeFd();
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
     if (m_dirFd >= 0) {
         if (!m_tempName.isEmpty())
             ::unlinkat(m_dirFd, m_tempName.constData(), 0);
@@ -187,13 +189,6 @@ void TSafeFile::discard()
     m_inPlaceBytes.clear();
     if (isOpen())
         QIODevice::close();
-}
-
-void TSafeFile::closeFd()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
 }
 
 void TSafeFile::noteFailure(int error)

@@ -13,7 +13,8 @@ class QSaveFile;
 // then renamed over the old file, and the folder is synced. Until commit()
 // has renamed it, the old file is untouched: any failure, a cancelled write
 // or a destroyed object leaves it byte for byte as it was and removes the
-// temporary file.
+// temporary file. Through a link, the file it names is replaced; a folder
+// of the name is never replaced.
 //
 // Failures throw EFileError naming the file and the reason: "Cannot write
 // "<file>": the disk is full" when the disk or the allowed file size is full,
@@ -31,8 +32,6 @@ public:
     ~TSafeFile() override;
     TSafeFile(const TSafeFile &) = delete;
     TSafeFile &operator=(const TSafeFile &) = delete;
-
-    const QString &fileName() const { return m_path; }
 
     // Creates the temporary file and opens the device for writing; throws
     // EFileError when it cannot be made.
@@ -58,7 +57,6 @@ protected:
 private:
     [[noreturn]] void fail(int error);
     void noteFailure(int error);
-    void closeFd();
 
     QString m_path;
     Fallback m_fallback;
