@@ -25,8 +25,8 @@ const QString CatalogueName = QStringLiteral("sites.csv");
 // No catalogue comes near these; beyond them the archive or the catalogue
 // is broken or hostile.
 constexpr qint64 MaxInflated = 256LL * 1024 * 1024; // the whole archive, unpacked
-constexpr qint64 MaxCatalogueBytes = 64LL * 1024 * 1024;
-constexpr qint64 MaxSites = 200000;                   // lines of one catalogue
+constexpr qint64 MaxCatalogueBytes = 64LL * 1024 * 1024; // "sites.csv", unpacked
+constexpr qint64 MaxSites = 200000;                 // lines of one catalogue
 constexpr qsizetype MaxLineLength = 64 * 1024;      // bytes of one catalogue line
 constexpr qsizetype MaxSiteNameLength = 255;        // characters
 constexpr qint64 ReadChunk = 64 * 1024;
@@ -100,8 +100,9 @@ public:
 
 [[noreturn]] void catalogueTooLarge()
 {
-    throw ECatalogueRefused(TranslateMsg(QStringLiteral("The site catalogue is larger than %1 MiB; nothing was imported."))
-                         .arg(MaxCatalogueBytes / (1024 * 1024)));
+    throw ECatalogueRefused(
+        TranslateMsg(QStringLiteral("The site catalogue is larger than %1 MiB; nothing was imported."))
+            .arg(MaxCatalogueBytes / (1024 * 1024)));
 }
 
 // Extracts the archive's catalogue into the folder and returns its path. The
@@ -270,8 +271,9 @@ void mergeCatalogue(TSqlDatabase &db, QFile &catalogue, TImportSteps &steps, boo
     QByteArray bytes;
     while (reader.next(bytes)) {
         if (reader.lineNumber() > MaxSites)
-            throw TException(TranslateMsg(QStringLiteral("The site catalogue lists more than %1 sites; nothing was imported."))
-                                 .arg(MaxSites));
+            throw TException(
+                TranslateMsg(QStringLiteral("The site catalogue lists more than %1 sites; nothing was imported."))
+                    .arg(MaxSites));
         if (refuseZeroBytes && bytes.contains('\0'))
             throw TException(TranslateMsg(QStringLiteral("Line %1 of the site catalogue holds a zero byte.")).arg(reader.lineNumber()));
         // Each line is UTF-8 when it is valid UTF-8, else Windows-1252.
