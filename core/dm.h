@@ -93,9 +93,12 @@ public:
     void RefreshData();
 
     // Imports the site catalogue "sites.zip" downloaded into AppDir; true
-    // when it was merged and committed. A long import lets the event loop
-    // repaint the windows between its steps (user input waits) and tells
-    // `progress` how far it got.
+    // when it was merged and committed. The archive is removed either way.
+    // Only the catalogue extracted from it in this call is read: an archive
+    // that cannot be extracted, a catalogue of more than 64 MiB or 200,000
+    // sites, or a bad line changes nothing and is told in one message. A
+    // long import lets the event loop repaint the windows between its steps
+    // (user input waits) and tells `progress` how far it got.
     bool UpdateSites(const std::function<void(const QString &)> &progress = {});
 
     // The live sites (Dead false or empty) in key order: the site selector's

@@ -4,6 +4,7 @@
 #include "dm.h"
 #include "errors.h"
 #include "fields.h"
+#include "safefile.h"
 #include "showerror.h"
 #include "sqlite.h"
 #include "tables.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <array>
 #include <zip.h>
 
@@ -23,6 +25,8 @@ const QString CatalogueName = QStringLiteral("sites.csv");
 // No catalogue comes near these; beyond them the archive or the catalogue
 // is broken or hostile.
 constexpr qint64 MaxInflated = 256LL * 1024 * 1024; // the whole archive, unpacked
+constexpr qint64 MaxCatalogueBytes = 64LL * 1024 * 1024; // "sites.csv", unpacked
+constexpr qint64 MaxSites = 200000;                 // lines of one catalogue
 constexpr qsizetype MaxLineLength = 64 * 1024;      // bytes of one catalogue line
 constexpr qsizetype MaxSiteNameLength = 255;        // characters
 constexpr qint64 ReadChunk = 64 * 1024;
@@ -87,19 +91,38 @@ bool isCatalogueEntry(const char *rawName)
     return name.compare(CatalogueName, Qt::CaseInsensitive) == 0;
 }
 
-// Extracts the archive's catalogue into AppDir. The archive comes over plain
-// HTTP, so nothing in it but the last entry named "sites.csv" (in any folder
-// and letter case) is written, and only ever under the fixed name
-// "sites.csv"; no entry name reaches the file system. An archive whose
-// directory claims more than MaxInflated bytes in all is refused before
-// anything is unpacked (however often it lists one entry), and the entry is
-// cut off at MaxInflated bytes whatever it claims.
-void extractCatalogue(const QString &archive, TImportSteps &steps)
+// A catalogue past the limits, refused whole.
+class ECatalogueRefused : public TException
+{
+public:
+    using TException::TException;
+};
+
+[[noreturn]] void catalogueTooLarge()
+{
+    throw ECatalogueRefused(
+        TranslateMsg(QStringLiteral("The site catalogue is larger than %1 MiB; nothing was imported."))
+            .arg(MaxCatalogueBytes / (1024 * 1024)));
+}
+
+// Extracts the archive's catalogue into the folder and returns its path. The
+// archive comes over plain HTTP, so nothing in it but the last entry named
+// "sites.csv" (in any folder and letter case) is written, and only ever under
+// the fixed name "sites.csv"; no entry name reaches the file system. An
+// archive whose directory claims more than MaxInflated bytes in all is
+// refused before anything is unpacked (however often it lists one entry), and
+// a catalogue of more than MaxCatalogueBytes is refused whatever it claims.
+QString extractCatalogue(const QString &archive, const QString &folder, TImportSteps &steps)
 {
     int error = 0;
     zip_t *zip = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error);
-    if (!zip)
-        throw EExtractError(QStringLiteral("cannot open the archive (libzip error %1)").arg(error));
+    if (!zip) {
+        zip_error_t reason;
+        zip_error_init_with_code(&reason, error);
+        const QString text = QString::fromUtf8(zip_error_strerror(&reason));
+        zip_error_fini(&reason);
+        throw EExtractError(text);
+    }
     const auto closeZip = qScopeGuard([zip] { zip_discard(zip); });
 
     const zip_int64_t entries = zip_get_num_entries(zip, 0);
@@ -120,17 +143,17 @@ void extractCatalogue(const QString &archive, TImportSteps &steps)
         }
     }
     if (catalogue < 0)
-        return;
+        throw EExtractError(TranslateMsg(QStringLiteral("the archive holds no %1")).arg(CatalogueName));
+    if (catalogueSize > zip_uint64_t(MaxCatalogueBytes))
+        catalogueTooLarge();
 
     zip_file_t *entry = zip_fopen_index(zip, zip_uint64_t(catalogue), 0);
     if (!entry)
         throw EExtractError(QString::fromUtf8(zip_strerror(zip)));
     const auto closeEntry = qScopeGuard([entry] { zip_fclose(entry); });
-    const QString part = AppDir() + CatalogueName + QStringLiteral(".part");
-    QFile out(part);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EExtractError(out.errorString());
-    auto removePart = qScopeGuard([&out] { out.remove(); });
+    const QString path = folder + u'/' + CatalogueName;
+    TSafeFile out(path);
+    out.create();
     QByteArray buffer(ReadChunk, Qt::Uninitialized);
     qint64 total = 0;
     for (;;) {
@@ -140,18 +163,15 @@ void extractCatalogue(const QString &archive, TImportSteps &steps)
         if (n == 0)
             break;
         total += n;
-        if (total > MaxInflated)
-            throw EExtractError(QStringLiteral("the catalogue is larger than %1 bytes").arg(MaxInflated));
+        if (total > MaxCatalogueBytes)
+            catalogueTooLarge();
         if (out.write(buffer.constData(), n) != n)
-            throw EExtractError(out.errorString());
+            break; // commit() says why
         // Extraction is the first half of the import.
         steps.done(n, 0, percentOf(total, qint64(catalogueSize)) / 2);
     }
-    out.close();
-    QFile::remove(AppDir() + CatalogueName);
-    if (!QFile::rename(part, AppDir() + CatalogueName))
-        throw EExtractError(QStringLiteral("cannot write %1").arg(CatalogueName));
-    removePart.dismiss();
+    out.commit();
+    return path;
 }
 
 // Reads a catalogue file line by line without holding more than one line:
@@ -250,6 +270,10 @@ void mergeCatalogue(TSqlDatabase &db, QFile &catalogue, TImportSteps &steps, boo
     TCatalogueReader reader(catalogue);
     QByteArray bytes;
     while (reader.next(bytes)) {
+        if (reader.lineNumber() > MaxSites)
+            throw TException(
+                TranslateMsg(QStringLiteral("The site catalogue lists more than %1 sites; nothing was imported."))
+                    .arg(MaxSites));
         if (refuseZeroBytes && bytes.contains('\0'))
             throw TException(TranslateMsg(QStringLiteral("Line %1 of the site catalogue holds a zero byte.")).arg(reader.lineNumber()));
         // Each line is UTF-8 when it is valid UTF-8, else Windows-1252.
@@ -306,24 +330,33 @@ bool TDM1::UpdateSites(const std::function<void(const QString &)> &progress)
     if (!QFile::exists(archive))
         return false;
     TImportSteps steps(progress);
-    try {
-        extractCatalogue(archive, steps);
-    } catch (const EExtractError &) {
-        Dialogs().message(TranslateMsg(QStringLiteral("Extract Error")),
-                          TranslateSentence(QStringLiteral("Could not extract: %1"), [] {
-                              return TranslateMsg(QStringLiteral("Could not extract")) + QStringLiteral(": %1");
-                          }).arg(archive),
-                          TDialogs::Icon::None);
+    // The catalogue goes into a fresh folder of this import alone, so only
+    // what this archive held is ever read, whatever an earlier run left.
+    const QTemporaryDir folder;
+    QString path;
+    {
+        const auto removeArchive = qScopeGuard([&archive] { QFile::remove(archive); });
+        try {
+            if (!folder.isValid())
+                throw EExtractError(folder.errorString());
+            path = extractCatalogue(archive, folder.path(), steps);
+        } catch (const ECatalogueRefused &e) {
+            ShowMessage(e.message());
+            return false;
+        } catch (const TException &e) {
+            // libzip's reason, or why the catalogue could not be written.
+            Dialogs().message(TranslateMsg(QStringLiteral("Extract Error")),
+                              TranslateSentence(QStringLiteral("Could not extract %1: %2"), [] {
+                                  return TranslateMsg(QStringLiteral("Could not extract")) + QStringLiteral(" %1: %2");
+                              }).arg(archive, e.message()),
+                              TDialogs::Icon::None);
+            return false;
+        }
     }
-    QFile::remove(archive);
 
-    QFile catalogue(AppDir() + CatalogueName);
-    const auto removeCatalogue = qScopeGuard([&catalogue] {
-        catalogue.close();
-        catalogue.remove();
-    });
+    QFile catalogue(path);
     if (!catalogue.open(QIODevice::ReadOnly))
-        throw EFileError(TranslateMsg(QStringLiteral("Cannot open file \"%1\": %2")).arg(catalogue.fileName(), catalogue.errorString()));
+        throw EFileError(TranslateMsg(QStringLiteral("Cannot open file \"%1\": %2")).arg(path, catalogue.errorString()));
 
     Post();
     try {

@@ -1,11 +1,9 @@
 #include "inifile.h"
 
-#include "errors.h"
+#include "safefile.h"
 #include "textfile.h"
-#include "translatemsg.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -166,15 +164,10 @@ void TIniFile::writeString(const QString &section, const QString &key, const QSt
 
 void TIniFile::save() const
 {
-    QSaveFile f(m_path);
-    f.setDirectWriteFallback(true);
-    if (!f.open(QIODevice::WriteOnly))
-        throw EFileError(TranslateMsg(QStringLiteral("Cannot write \"%1\": %2")).arg(m_path, f.errorString()));
     QByteArray out;
     for (const QString &l : m_lines) {
         out += l.toUtf8();
         out += m_eol.toLatin1();
     }
-    if (f.write(out) != out.size() || !f.commit())
-        throw EFileError(TranslateMsg(QStringLiteral("Cannot write \"%1\": %2")).arg(m_path, f.errorString()));
+    writeFileWhole(m_path, out, TSafeFile::Fallback::InPlace);
 }

@@ -34,10 +34,10 @@ public:
     // double quotes, so that it reads back as it was.
     void writeString(const QString &section, const QString &key, const QString &value);
 
-    // Writes the whole file at once: it is replaced only when complete. In a
-    // folder where no new file can be made beside it (a read-only folder),
-    // the file is written in place. Throws EFileError naming the file when
-    // it cannot be written.
+    // Writes the whole file through TSafeFile: it is replaced only when
+    // complete, and a failure keeps the old file as it was. In a folder where
+    // no new file can be made beside it (a read-only folder), the file is
+    // written in place. Throws EFileError naming the file and the reason.
     void save() const;
 
 private:

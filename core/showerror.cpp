@@ -4,6 +4,14 @@
 #include "errors.h"
 
 #include <QCoreApplication>
+#include <cstdio>
+
+namespace {
+
+bool endingBySignal = false;
+bool exitFailed = false;
+
+} // namespace
 
 QString ApplicationTitle()
 {
@@ -18,4 +26,32 @@ void ShowException(const std::exception &e, QObject *parent)
 void ShowMessage(const QString &text, QObject *parent)
 {
     Dialogs().message(ApplicationTitle(), text, TDialogs::Icon::None, parent);
+}
+
+void ShowExitFailure(const std::exception &e, QObject *parent)
+{
+    exitFailed = true;
+    if (!endingBySignal) {
+        ShowException(e, parent);
+        return;
+    }
+    const QByteArray line = (ApplicationTitle() + QStringLiteral(": ") + exceptionText(e) + u'\n').toLocal8Bit();
+    std::fputs(line.constData(), stderr);
+    std::fflush(stderr);
+}
+
+bool ExitFailed()
+{
+    return exitFailed;
+}
+
+void SetEndingBySignal()
+{
+    endingBySignal = true;
+}
+
+void ResetExitState()
+{
+    endingBySignal = false;
+    exitFailed = false;
 }

@@ -7,10 +7,10 @@
 #include "dialogs.h"
 #include "inifile.h"
 #include "localeformat.h"
+#include "safefile.h"
 #include "translatemsg.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -106,9 +106,8 @@ std::optional<QString> TUpdateCheck::DownloadFile(const QString &url, const QStr
     m_http.setUrl(url);
     // The download goes to a file of its own, which takes the name only when
     // complete and is removed otherwise (cancel, failure, time-out, exit).
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFileError(TranslateMsg(QStringLiteral("Cannot create the file \"%1\": %2")).arg(fileName, file.errorString()));
+    TSafeFile file(fileName);
+    file.create();
     m_http.setReceiveStream(&file);
     m_http.setMaxSize(maxSize);
     progress(TranslateMsg(QStringLiteral("Loading")));
@@ -117,7 +116,14 @@ std::optional<QString> TUpdateCheck::DownloadFile(const QString &url, const QStr
     runThenCleanup(
         [&] {
             try {
-                m_http.get();
+                try {
+                    m_http.get();
+                } catch (const EFileError &) {
+                    // The file's own failure names the file and the reason.
+                    if (!file.failure().isEmpty())
+                        throw EFileError(file.failure());
+                    throw;
+                }
                 // A redirect is not followed: its body is not the file.
                 if (m_http.statusCode() < 200 || m_http.statusCode() > 299)
                     throw EHttpException(m_http.statusCode(), m_http.reasonPhrase());
@@ -130,10 +136,8 @@ std::optional<QString> TUpdateCheck::DownloadFile(const QString &url, const QStr
                        }).arg(QString::number(e.statusCode()), e.reason()));
                 return;
             }
-            const qint64 size = file.size();
-            if (!file.commit())
-                throw EFileError(TranslateMsg(QStringLiteral("Cannot write the file \"%1\": %2")).arg(fileName, file.errorString()));
-            status(receivedText(size));
+            file.commit();
+            status(receivedText(file.written()));
         },
         [&] {
             m_http.setReceiveStream(nullptr);

@@ -12,6 +12,7 @@
 #include "windowlanguage.h"
 #include "padfile.h"
 #include "padwriter.h"
+#include "safefile.h"
 #include "pathlists.h"
 #include "showerror.h"
 
@@ -31,7 +32,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -839,9 +839,7 @@ void TfrmConfig::ExportPAD1Click()
         throw EFileError(TranslateMsg(QStringLiteral("%1 is not a plain file; nothing was written.")).arg(file));
     const QByteArray bytes =
         WritePad(record, QStringLiteral("Quorvane Submit ") + QCoreApplication::applicationVersion());
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw EFileError(TranslateMsg(QStringLiteral("%1 cannot be written: %2")).arg(file, out.errorString()));
+    writeFileWhole(file, bytes);
 }
 
 void TfrmConfig::ConfiguringKelsprint1Click()

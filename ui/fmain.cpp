@@ -912,7 +912,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     try {
         saveWindowPlaces();
     } catch (const std::exception &e) {
-        ShowException(e);
+        ShowExitFailure(e, this);
     }
     QMainWindow::closeEvent(event);
 }

@@ -56,6 +56,8 @@ public:
                 return;
             // Every window closes, an open dialog too, and the loop ends even
             // when a dialog kept the main window's closing from ending it.
+            // A save that fails now is printed rather than shown.
+            SetEndingBySignal();
             QApplication::closeAllWindows();
             QCoreApplication::quit();
         });
@@ -244,6 +246,7 @@ int runProgram(TApplication &app, const QString &appDir)
             TInstanceLock::askToComeForward(instance.busyFolder());
         return 0;
     }
+    ResetExitState();
     AppConfig = new TConfig;
     bool loaded = false;
     int code = 1;
@@ -284,10 +287,11 @@ int runProgram(TApplication &app, const QString &appDir)
         try {
             AppConfig->Save();
         } catch (const std::exception &e) {
-            ShowException(e);
-            code = 1;
+            ShowExitFailure(e);
         }
     }
+    if (ExitFailed())
+        code = 1;
     delete AppConfig;
     AppConfig = nullptr;
 

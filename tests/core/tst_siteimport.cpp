@@ -2,7 +2,9 @@
 #include "datafixture.h"
 #include "dm.h"
 #include "errors.h"
+#include "httptestserver.h"
 #include "showerror.h"
+#include "updatecheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -176,10 +178,12 @@ private slots:
     void updateKeepsUserFieldsAndRevivesDeadSite();
     void badRatingRollsEverythingBack();
     void noArchive();
-    void archiveWithoutCatalogue();
     void hostileArchiveWritesOnlyTheCatalogue();
     void unreadableArchiveReported_data();
     void unreadableArchiveReported();
+    void staleCatalogueNeverImported();
+    void catalogueLimits_data();
+    void catalogueLimits();
     void catalogueRowsBounded_data();
     void catalogueRowsBounded();
     void longImportLetsEventsThrough();
@@ -241,7 +245,8 @@ void TstSiteImport::updateKeepsUserFieldsAndRevivesDeadSite()
                                        u"New|h|||000||-|0|-|-|-|-|-"_qs}));
     QCOMPARE(dm.SiteNames(), (QStringList{u"Dead"_qs, u"Kept"_qs, u"New"_qs}));
     QVERIFY(!QFile::exists(AppDir() + QStringLiteral("sites.zip")));
-    QVERIFY(!QFile::exists(AppDir() + QStringLiteral("sites.csv")));
+    // A catalogue left beside the program is neither read nor touched.
+    QCOMPARE(f.dir.read(QStringLiteral("sites.csv")), QByteArray("ignored,,,,,,,,,\n"));
 }
 
 void TstSiteImport::badRatingRollsEverythingBack()
@@ -271,18 +276,6 @@ void TstSiteImport::noArchive()
     QVERIFY(!dm.UpdateSites());
     QCOMPARE(f.dialogs.calls.size(), 0);
     QVERIFY(QFile::exists(AppDir() + QStringLiteral("sites.csv")));
-    QVERIFY(siteRows(f).isEmpty());
-}
-
-void TstSiteImport::archiveWithoutCatalogue()
-{
-    TDataFixture f;
-    TDM1 dm;
-    makeZip(AppDir() + QStringLiteral("sites.zip"), {{QStringLiteral("readme.txt"), "hello"}});
-    QVERIFY_THROWS_EXCEPTION(EFileError, dm.UpdateSites());
-    QVERIFY(!QFile::exists(AppDir() + QStringLiteral("sites.zip")));
-    QVERIFY(!QFile::exists(AppDir() + QStringLiteral("readme.txt")));
-    QCOMPARE(f.dialogs.calls.size(), 0);
     QVERIFY(siteRows(f).isEmpty());
 }
 
@@ -321,35 +314,108 @@ void TstSiteImport::unreadableArchiveReported_data()
 {
     QTest::addColumn<QByteArray>("archive"); // empty: made by the test
     QTest::addColumn<int>("kind");
-    QTest::newRow("not a zip") << QByteArray("PK\x03\x04 this is no archive") << 0;
-    QTest::newRow("expands past the limit, claiming 1000 bytes") << QByteArray() << 1;
-    QTest::newRow("one 100 MiB entry listed a hundred times") << QByteArray() << 2;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not a zip") << QByteArray("PK\x03\x04 this is no archive") << 0 << "Not a zip archive";
+    QTest::newRow("no catalogue in it") << QByteArray() << 1 << "the archive holds no sites.csv";
+    QTest::newRow("one 100 MiB entry listed a hundred times")
+        << QByteArray() << 2 << "the archive expands to more than 268435456 bytes";
 }
 
+// Whatever catalogue an earlier run left beside the program, an archive that
+// cannot be extracted imports nothing and says why in one box.
 void TstSiteImport::unreadableArchiveReported()
 {
     QFETCH(QByteArray, archive);
     QFETCH(int, kind);
+    QFETCH(QString, reason);
     TDataFixture f;
     TDM1 dm;
     if (kind == 1)
-        archive = claimSize(zipBytes({{QStringLiteral("sites.csv"), {}, 256LL * 1024 * 1024 + 1}}), 1000);
+        archive = zipBytes({{QStringLiteral("readme.txt"), "hello"}});
     else if (kind == 2)
         archive = repeatDirectory(zipBytes({{QStringLiteral("sites.csv"), {}, 100LL * 1024 * 1024}}), 100);
     f.dir.write(QStringLiteral("sites.zip"), archive);
+    f.dir.write(QStringLiteral("sites.csv"), "Stale,http://stale\n");
     const QMap<QString, QByteArray> before = folderFiles(f.dir.path());
     QStringList progress;
 
-    QVERIFY_THROWS_EXCEPTION(EFileError, dm.UpdateSites([&](const QString &t) { progress << t; }));
+    QVERIFY(!dm.UpdateSites([&](const QString &t) { progress << t; }));
     const QString path = AppDir() + QStringLiteral("sites.zip");
-    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("Extract Error|Could not extract: ") + path});
+    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("Extract Error|Could not extract %1: %2").arg(path, reason)});
     QCOMPARE(f.dialogs.calls[0].icon, TDialogs::Icon::None);
+    QVERIFY(siteRows(f).isEmpty());
     QMap<QString, QByteArray> after = folderFiles(f.dir.path());
     after.insert(QStringLiteral("sites.zip"), archive);
     QCOMPARE(after, before);
     // The repeated directory is refused before anything is unpacked.
     if (kind == 2)
         QCOMPARE(progress, QStringList());
+}
+
+// The whole way from the update check: the failed extraction leaves the
+// catalogue version where it was.
+void TstSiteImport::staleCatalogueNeverImported()
+{
+    TDataFixture f;
+    TDM1 dm;
+    THttpTestServer server;
+    f.config.UpdateUrl = server.url();
+    f.config.SiteVer = 1;
+    server.setFile("/download/kpver.ini", "[Versions]\r\nKelsprintVer=1\r\nSiteVer=2\r\n");
+    server.setFile("/download/sites.zip", "PK\x03\x04 this is no archive");
+    f.dir.write(QStringLiteral("sites.csv"), "Stale,http://stale\n");
+    TUpdateCheck check({{}, {}, {}, [&dm](const auto &progress) { return dm.UpdateSites(progress); }});
+    check.Check();
+    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("Extract Error|Could not extract %1: Not a zip archive")
+                                                .arg(AppDir() + QStringLiteral("sites.zip"))});
+    QCOMPARE(f.config.SiteVer, 1.0);
+    QVERIFY(siteRows(f).isEmpty());
+}
+
+void TstSiteImport::catalogueLimits_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("error"); // empty: imported
+    QTest::newRow("200,000 sites") << 0 << "";
+    QTest::newRow("200,001 sites") << 1 << "The site catalogue lists more than 200000 sites; nothing was imported.";
+    QTest::newRow("64 MiB and one line") << 2 << "The site catalogue is larger than 64 MiB; nothing was imported.";
+    QTest::newRow("256 MiB claiming 1000 bytes")
+        << 3 << "The site catalogue is larger than 64 MiB; nothing was imported.";
+}
+
+void TstSiteImport::catalogueLimits()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, error);
+    TDataFixture f;
+    TDM1 dm;
+    sqlExec(sitesFile(f), QStringLiteral("INSERT INTO Sites (SiteName, HomeUrl) VALUES ('A', 'kept')"));
+    const QStringList before = siteRows(f);
+    QByteArray archive;
+    if (kind < 2) {
+        QByteArray csv;
+        for (int i = 0; i < 200000 + kind; ++i)
+            csv += QByteArray::number(i) + '\n';
+        archive = zipBytes({{QStringLiteral("sites.csv"), csv}});
+    } else if (kind == 2) {
+        const QByteArray line = ",http://h," + QByteArray(1000, 'n') + '\n';
+        QByteArray csv;
+        for (int i = 0; csv.size() <= 64 * 1024 * 1024; ++i)
+            csv += QByteArray::number(i) + line;
+        archive = zipBytes({{QStringLiteral("sites.csv"), csv}});
+    } else {
+        archive = claimSize(zipBytes({{QStringLiteral("sites.csv"), {}, 256LL * 1024 * 1024 + 1}}), 1000);
+    }
+    f.dir.write(QStringLiteral("sites.zip"), archive);
+    if (error.isEmpty()) {
+        QVERIFY(dm.UpdateSites());
+        QCOMPARE(f.dialogs.calls.size(), 0);
+        QCOMPARE(sqlValue(sitesFile(f), QStringLiteral("SELECT count(*) FROM Sites")), QStringLiteral("200001"));
+        return;
+    }
+    QVERIFY(!dm.UpdateSites());
+    QCOMPARE(f.dialogs.texts(), QStringList{ApplicationTitle() + u'|' + error});
+    QCOMPARE(siteRows(f), before);
 }
 
 void TstSiteImport::catalogueRowsBounded_data()

@@ -1,5 +1,7 @@
 #include "appdir.h"
 #include "config.h"
+#include "errors.h"
+#include "filesizelimit.h"
 #include "httptestserver.h"
 #include "inifile.h"
 #include "scratchdir.h"
@@ -143,6 +145,7 @@ private slots:
     void versionNumbers();
     void textsAreTranslated();
     void fileThatCannotBeCreated();
+    void fullDiskKeepsTheOldDownload();
     void timeoutWhileTheWindowStaysUsable();
     void serverUrl_data();
     void serverUrl();
@@ -404,6 +407,28 @@ void TstUpdateCheck::fileThatCannotBeCreated()
     QVERIFY(f.server.requests.isEmpty());
     QVERIFY(f.messages().isEmpty());
     QCOMPARE(f.events, (QStringList{u"running"_qs, u"idle"_qs}));
+    QVERIFY(!f.check.running());
+}
+
+void TstUpdateCheck::fullDiskKeepsTheOldDownload()
+{
+    Fixture f;
+    f.server.setFile(VersionPath, versionFile("2", "2"));
+    const QByteArray old = versionFile("1", "1");
+    f.dir.write(QStringLiteral("kpver.ini"), old);
+    const QStringList before = f.files();
+    QString failure;
+    {
+        TFileSizeLimit full(16);
+        try {
+            f.check.Check();
+        } catch (const EFileError &e) {
+            failure = e.message();
+        }
+    }
+    QCOMPARE(failure, QStringLiteral("Cannot write \"%1\": the disk is full").arg(AppDir() + u"kpver.ini"_qs));
+    QCOMPARE(f.dir.read(QStringLiteral("kpver.ini")), old);
+    QCOMPARE(f.files(), before);
     QVERIFY(!f.check.running());
 }
 

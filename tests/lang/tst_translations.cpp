@@ -75,7 +75,6 @@ const QStringList kMessageKeys = {
     u"The details make a sound PAD file."_qs,
     u"Export PAD"_qs,
     u"Problems found by the check: %1, listed below the pages. Write the PAD file all the same?"_qs,
-    u"%1 cannot be written: %2"_qs,
     u"%1 is not a plain file; nothing was written."_qs,
     // The tables and a second instance
     u"%1 is in use by another program."_qs,
@@ -98,6 +97,8 @@ const QStringList kMessageKeys = {
     u"The download from %1 took longer than %2 s."_qs, u"The version file has no [Versions] section."_qs,
     u"Line %1 of the site catalogue is longer than %2 bytes."_qs,
     u"Line %1 of the site catalogue has a site name longer than %2 characters."_qs,
+    u"The site catalogue is larger than %1 MiB; nothing was imported."_qs,
+    u"The site catalogue lists more than %1 sites; nothing was imported."_qs,
     u"%1 of %2"_qs, u"No matches"_qs, u"Save as"_qs, u"All Files|*"_qs, u"Web Pages|*.html;*.htm"_qs,
     u"Downloading"_qs, u"Download complete"_qs, u"Download failed"_qs, u"Certificate Error"_qs,
     u"The certificate of this site is not trusted."_qs, u"Continue anyway"_qs, u"Go back"_qs, u"OK"_qs,
@@ -113,7 +114,7 @@ const QStringList kMessageKeys = {
     u"Version %1"_qs, u"Build %1"_qs, u"Copied: %1"_qs, u"%1 does not exist."_qs,
     u"Kelsprint version %1 is now available."_qs, u"Received %1 bytes"_qs, u"Failed : %1 %2"_qs,
     u"Checking for site updates: %1"_qs, u"Could not check for site updates: %1"_qs,
-    u"Importing site data: %1%"_qs, u"Could not extract: %1"_qs, u"%1%"_qs, u"%1 bytes"_qs,
+    u"Importing site data: %1%"_qs, u"Could not extract %1: %2"_qs, u"%1%"_qs, u"%1 bytes"_qs,
     u"Downloading %1: %2"_qs, u"Download complete: %1"_qs, u"Download failed: %1"_qs,
     // What went wrong with a download or a file
     u"No connection to %1 within %2"_qs, u"The server %1 sent nothing for %2"_qs,
@@ -127,7 +128,7 @@ const QStringList kMessageKeys = {
     u"Cannot open file \"%1\": it is not a plain file"_qs, u"Cannot open file \"%1\": %2"_qs,
     u"Cannot read the size and date of file \"%1\""_qs, u"Cannot read file \"%1\": %2"_qs,
     u"Cannot read the settings file \"%1\": %2"_qs, u"Cannot write \"%1\": %2"_qs,
-    u"Cannot create the file \"%1\": %2"_qs, u"Cannot write the file \"%1\": %2"_qs,
+    u"the disk is full"_qs, u"the archive holds no %1"_qs,
     u"Line %1 of the site catalogue holds a zero byte."_qs, u"Cannot move \"%1\" aside as \"%2\"."_qs,
     u"Cannot read \"%1\": %2"_qs, u"Cannot put the repaired table file \"%1\" in place."_qs,
     // The browser's own menu, where Qt brings no texts for the language

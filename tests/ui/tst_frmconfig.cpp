@@ -3,6 +3,8 @@
 #include "datafixture.h"
 #include "dateedit.h"
 #include "dm.h"
+#include "errors.h"
+#include "filesizelimit.h"
 #include "fconfig.h"
 #include "helpwindow.h"
 #include "inifile.h"
@@ -168,6 +170,8 @@ private slots:
     void importPadRefusedChangesNothing();
     void checkPadListsFindingsThatLeadToTheirFields();
     void exportPadAsksThenWritesTheFieldsAsShown();
+    void fullDiskKeepsTheOldFile_data();
+    void fullDiskKeepsTheOldFile();
 
 private:
     void open();
@@ -981,6 +985,48 @@ void TstFrmConfig::exportPadAsksThenWritesTheFieldsAsShown()
     QCOMPARE(*pad.ExpireDate, QDate(2001, 8, 3));
     QVERIFY(f.ProgramChanged); // exporting saves nothing
     QCOMPARE(column(u"Alpha"_qs, u"Desc250"_qs), u"Field20 A"_qs);
+}
+
+void TstFrmConfig::fullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("Save company, then the settings are saved") << u"kelsprint.ini"_qs;
+    QTest::newRow("Export PAD") << u"Alpha.xml"_qs;
+}
+
+// On a full disk the file written keeps its old bytes, and the failure names
+// it and the reason: in the window's box for the PAD export, and for the
+// settings (written at the end, see the start-up tests) as the error raised.
+void TstFrmConfig::fullDiskKeepsTheOldFile()
+{
+    QFETCH(QString, file);
+    const QString target = m_data->dir.file(file);
+    const QByteArray old = "[Company]\nCompany=Old\n<XML_DIZ_INFO/>\n";
+    m_data->dir.write(file, old);
+    const QString told = u"Cannot write \""_qs + target + u"\": the disk is full"_qs;
+    open();
+    if (file == u"kelsprint.ini"_qs) {
+        type(m_form->edtCity, u"Springfield"_qs);
+        m_form->Savecompany1->trigger();
+        TFileSizeLimit full(old.size());
+        try {
+            m_data->config.Save();
+            QFAIL("the settings were saved on a full disk");
+        } catch (const EFileError &e) {
+            QCOMPARE(e.message(), told);
+        }
+    } else {
+        m_data->dialogs.questionAnswers << true;
+        m_data->dialogs.fileAnswers << target;
+        {
+            TFileSizeLimit full(old.size());
+            m_form->ExportPAD1->trigger();
+        }
+        QCOMPARE(m_data->dialogs.texts(), QStringList{ApplicationTitle() + u'|' + told});
+        QCOMPARE(m_data->dialogs.calls.last().parent, m_form.get());
+    }
+    QCOMPARE(m_data->dir.read(file), old);
+    QCOMPARE(QDir(m_data->dir.path()).entryList({file + u'*'}, QDir::Files | QDir::Hidden), QStringList{file});
 }
 
 int main(int argc, char *argv[])

@@ -2,6 +2,7 @@
 #include "config.h"
 #include "dm.h"
 #include "errors.h"
+#include "filesizelimit.h"
 #include "fdatasel.h"
 #include "fmain.h"
 #include "fsites.h"
@@ -9,6 +10,7 @@
 #include "inifile.h"
 #include "scratchdir.h"
 #include "scripteddialogs.h"
+#include "showerror.h"
 #include "startup.h"
 
 #include <QDir>
@@ -21,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <csignal>
+#include <optional>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -94,6 +97,8 @@ private slots:
     void windowsAndSettingsOnClose();
     void signalClosesLikeExit_data();
     void signalClosesLikeExit();
+    void fullDiskAtExitKeepsTheFiles_data();
+    void fullDiskAtExitKeepsTheFiles();
     void unreadableSettingsNeverOverwritten();
     void dataModuleErrorShownOnce();
     void qtSpeaksTheChosenLanguageFromTheStart_data();
@@ -163,6 +168,68 @@ void TstStartup::signalClosesLikeExit()
     QCOMPARE(writes.count(), 1);
     QCOMPARE(TIniFile(dir.file(QStringLiteral("kelsprint.ini"))).readString(u"Company"_qs, u"Company"_qs, {}),
              QStringLiteral("Signalled"));
+}
+
+void TstStartup::fullDiskAtExitKeepsTheFiles_data()
+{
+    QTest::addColumn<int>("signal"); // 0: File > Exit
+    QTest::newRow("File > Exit") << 0;
+    QTest::newRow("SIGTERM") << SIGTERM;
+}
+
+// Neither the settings nor the window places are cut short on a full disk:
+// both files stay as they were, and the user learns why, in a box or, when a
+// signal ends the program, on standard error; the exit status says so too.
+void TstStartup::fullDiskAtExitKeepsTheFiles()
+{
+    QFETCH(int, signal);
+    TScratchDir dir;
+    TScriptedDialogs dialogs;
+    const QByteArray settings = "[Company]\nCompany=Kept Company\n";
+    const QByteArray places = "[Form1]\nLeft=10\nTop=10\nWidth=600\nHeight=400\nMaximized=0\n";
+    dir.write(QStringLiteral("kelsprint.ini"), settings);
+    dir.write(QStringLiteral("windows.ini"), places);
+    // Standard error goes into a pipe while the program runs (a file would
+    // be held to the size limit too).
+    int errors[2];
+    QVERIFY(::pipe(errors) == 0);
+    const int savedStderr = ::dup(STDERR_FILENO);
+    std::optional<TFileSizeLimit> full;
+    inLoop([&] {
+        AppConfig->Company = QStringLiteral("A company whose details no longer fit on the disk");
+        full.emplace(settings.size());
+        if (signal) {
+            ::dup2(errors[1], STDERR_FILENO);
+            ::raise(signal);
+        } else {
+            Form1->findChild<QAction *>(QStringLiteral("Exit1"))->trigger();
+        }
+    });
+    const int code = runProgram(*qobject_cast<TApplication *>(qApp), dir.path());
+    full.reset();
+    ::dup2(savedStderr, STDERR_FILENO);
+    ::close(savedStderr);
+    ::close(errors[1]);
+    QByteArray printed(4096, '\0');
+    const ssize_t n = signal ? ::read(errors[0], printed.data(), size_t(printed.size())) : 0;
+    ::close(errors[0]);
+    printed.truncate(qMax<qsizetype>(n, 0));
+
+    QCOMPARE(code, 1);
+    QCOMPARE(dir.read(QStringLiteral("kelsprint.ini")), settings);
+    QCOMPARE(dir.read(QStringLiteral("windows.ini")), places);
+    const QStringList told = {QStringLiteral("Cannot write \"%1\": the disk is full").arg(dir.file(u"windows.ini"_qs)),
+                              QStringLiteral("Cannot write \"%1\": the disk is full").arg(dir.file(u"kelsprint.ini"_qs))};
+    const QString title = QStringLiteral("Quorvane Submit");
+    if (signal) {
+        QCOMPARE(dialogs.calls.size(), 0);
+        QCOMPARE(QString::fromLocal8Bit(printed),
+                 title + u": "_qs + told[0] + u'\n' + title + u": "_qs + told[1] + u'\n');
+    } else {
+        QCOMPARE(dialogs.texts(), (QStringList{title + u'|' + told[0], title + u'|' + told[1]}));
+    }
+    // No part of a new file is left beside them.
+    QCOMPARE(QDir(dir.path()).entryList({u"*.ini.*"_qs}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TstStartup::unreadableSettingsNeverOverwritten()
