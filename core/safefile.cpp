@@ -49,8 +49,21 @@ int writeAll(int fd, const char *data, qint64 size, qint64 offset = -1)
     return 0;
 }
 
+// Read from /proc rather than set and reset with umask(): another thread
+// creating a file in between would get the wrong permissions.
 int currentUmask()
 {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const int mask = line.mid(6).trimmed().toInt(&ok, 8);
+                if (ok)
+                    return mask;
+            }
+        }
+    }
     const mode_t mask = ::umask(022);
     ::umask(mask);
     return int(mask);
