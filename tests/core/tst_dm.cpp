@@ -604,6 +604,7 @@ void TstDM::damagedPageLosesOnlyItsRows()
     else
         overwrite(file, start, QByteArray(pageSize, char(0xA5)));
 
+    f.config.ProgramName.clear(); // no current program whose row could be lost
     TDM1 dm;
     QCOMPARE(f.dialogs.texts(), QStringList());
     QStringList names;

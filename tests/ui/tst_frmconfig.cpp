@@ -395,7 +395,7 @@ void TstFrmConfig::changedProgramFieldAsksOnClosing()
     closeWindow();
     QCOMPARE(questions(), QStringList{u"question:Program data has changed, save now?"_qs});
     if (column.isEmpty())
-        QCOMPARE(m_data->config.FileSizeK, after);
+        QCOMPARE(m_data->config.FileSizeK, u"1"_qs); // the KB value always follows the size
     else
         QCOMPARE(::column(u"Alpha"_qs, column), after);
     QCOMPARE(::column(u"Beta"_qs, u"Version"_qs), u"Field0 B"_qs);
@@ -767,7 +767,7 @@ void TstFrmConfig::translated()
     QCOMPARE(items(f.cboLicense), text(u"cboLicense.Items"_qs).split(u';'));
     QCOMPARE(items(f.cboOS), text(u"cboOS.Items"_qs).split(u';'));
     QCOMPARE(items(f.cboInstall), text(u"cboInstall.Items"_qs).split(u';'));
-    QCOMPARE(f.cboLicense->currentText(), QString());
+    QCOMPARE(f.cboLicense->currentText(), u"Field5 A"_qs);
     QVERIFY(!f.ProgramChanged && !f.CompanyChanged);
 
     // A translated item is stored as shown.

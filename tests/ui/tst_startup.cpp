@@ -12,6 +12,7 @@
 #include "scripteddialogs.h"
 #include "startup.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -82,15 +83,14 @@ TfrmConfig *openConfiguration()
 {
     Form1->findChild<QAction *>(QStringLiteral("Configuration1"))->trigger();
     auto *config = Form1->findChild<TfrmConfig *>();
-    if (config)
-        QTest::qWaitForWindowActive(config);
-    return config;
+    return config && QTest::qWaitForWindowActive(config) ? config : nullptr;
 }
 
 void typeInto(QWidget *field, const QString &text)
 {
     field->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End,
+                    qobject_cast<QPlainTextEdit *>(field) ? Qt::ControlModifier : Qt::NoModifier);
     QTest::keyClicks(QApplication::focusWidget(), text);
 }
 
