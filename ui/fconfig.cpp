@@ -635,12 +635,10 @@ void TfrmConfig::askSaveProgram()
 {
     if (!ProgramChanged)
         return;
-    if (askSave(kProgramQuestion)) {
-        TConfig record = fieldsRecord();
-        storeProgram(FieldsProgram, record);
-    } else {
+    if (askSave(kProgramQuestion))
+        storeProgram(FieldsProgram, fieldsRecord());
+    else
         ProgramChanged = false; // dropped
-    }
 }
 
 void TfrmConfig::cboProgramNameChange(const QString &name)
