@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "errors.h"
+#include "filestamp.h"
 #include "makeraccounts.h"
 #include "showerror.h"
 #include "sqlite.h"
@@ -123,6 +124,28 @@ bool lacksTableHeader(const QString &path)
     return number(44) > 4 || number(56) > 1;
 }
 
+// Whether two program names name the same program.
+bool sameProgram(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The program values, without the name.
+void copyRecord(const TConfig &from, TConfig &to)
+{
+    for (const TProgramField &f : RecordFields) {
+        if (f.date)
+            to.*f.date = from.*f.date;
+        else
+            to.*f.text = from.*f.text;
+    }
+}
+
+[[noreturn]] void refuseName(const QString &text)
+{
+    throw EDatabaseError(SQLITE_CONSTRAINT, text);
+}
+
 bool writableFolder(const QString &folder)
 {
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("XXXXXX.tmp")));
@@ -180,11 +203,19 @@ void TDM1::DataModuleCreate()
         clearMakerAccounts();
         loadSiteNames();
     }
-    // Without the table the program values read from the settings stay.
-    if (isOpen(ProgramsTable()))
-        LoadProgram(config().ProgramName);
-    else
-        m_statusProgram = config().ProgramName;
+    // Without the table, or without a row of the program the settings name
+    // (a repair may have lost it), the values read from the settings stay:
+    // they are the only copy left.
+    const QString name = config().ProgramName;
+    if (!isOpen(ProgramsTable()))
+        return;
+    if (name.isEmpty() || StoredProgramName(name)) {
+        LoadProgram(name);
+        return;
+    }
+    m_notices << TranslateMsg(QStringLiteral("%1 is not in the program table; its details from the settings file are "
+                                             "shown. Save it to add it again."))
+                     .arg(name);
 }
 
 void TDM1::attach(const TTableDef &table)
@@ -351,78 +382,149 @@ void TDM1::LoadPrograms(QStringList &list)
         list << q.text(0);
 }
 
+QString TDM1::CurrentProgram() const
+{
+    return AppConfig ? AppConfig->ProgramName : QString();
+}
+
+std::optional<QString> TDM1::StoredProgramName(const QString &name)
+{
+    // A handful of rows: compared here, so that letters beyond ASCII match
+    // in any case too.
+    std::optional<QString> found;
+    TSqlStatement q(*m_db, QStringLiteral("SELECT \"ProgramName\" FROM \"Programs\""));
+    while (q.step()) {
+        const QString stored = q.text(0);
+        if (stored == name)
+            return stored;
+        if (!found && sameProgram(stored, name))
+            found = stored;
+    }
+    return found;
+}
+
 void TDM1::LoadProgram(const QString &programName)
 {
     // A copy: the caller often passes AppConfig->ProgramName, which this
     // overwrites.
     const QString name = programName;
     Post();
-    QStringList fields;
-    for (const TProgramField &f : ProgramFields)
-        fields << fieldName(f);
-    TSqlStatement q(*m_db, QStringLiteral("SELECT %1 FROM \"Programs\" WHERE \"ProgramName\" = ?1")
-                               .arg(fields.join(QStringLiteral(", "))));
-    q.bind(1, name);
     TConfig &c = config();
-    const bool found = q.step();
-    int column = 0;
-    for (const TProgramField &f : ProgramFields) {
-        if (f.date) {
-            c.*f.date = found ? readDate(q, column) : ZeroDate;
-        } else {
-            const QString text = found ? q.text(column) : QString();
-            c.*f.text = f.lines ? linesFromTable(text) : text;
+    const std::optional<QString> stored = StoredProgramName(name);
+    if (stored) {
+        QStringList fields;
+        for (const TProgramField &f : ProgramFields)
+            fields << fieldName(f);
+        TSqlStatement q(*m_db, QStringLiteral("SELECT %1 FROM \"Programs\" WHERE \"ProgramName\" = ?1")
+                                   .arg(fields.join(QStringLiteral(", "))));
+        q.bind(1, *stored);
+        q.step();
+        int column = 0;
+        for (const TProgramField &f : ProgramFields) {
+            if (f.date)
+                c.*f.date = readDate(q, column);
+            else
+                c.*f.text = f.lines ? linesFromTable(q.text(column)) : q.text(column);
+            ++column;
         }
-        ++column;
+    } else if (m_programStored || !sameProgram(name, c.ProgramName)) {
+        // A program without a row: its name, and nothing else yet.
+        for (const TProgramField &f : RecordFields) {
+            if (f.date)
+                c.*f.date = ZeroDate;
+            else
+                c.*f.text = QString();
+        }
+        c.ProgramName = name;
     }
-    m_statusProgram = name;
-    emit currentSiteChanged();
+    c.FileSizeK = FileSizeKB(c.FileSize);
+    m_programStored = stored.has_value();
+    emit currentProgramChanged();
 }
 
 void TDM1::SaveProgram(const QString &name)
 {
-    const TConfig &c = config();
-    TSqlStatement find(*m_db, QStringLiteral("SELECT rowid FROM \"Programs\" WHERE \"ProgramName\" = ?1"));
-    find.bind(1, name);
+    SaveProgram(name, config());
+}
+
+void TDM1::SaveProgram(const QString &name, const TConfig &record)
+{
+    if (name.trimmed().isEmpty())
+        refuseName(TranslateMsg(QStringLiteral("Enter the program's name first.")));
+    TConfig &c = config();
+    try {
+        writeProgram(name, record);
+    } catch (...) {
+        // The values typed for the current program stay in AppConfig, whose
+        // copy the settings file keeps, though the table refused them.
+        if (sameProgram(name, c.ProgramName) && &record != &c)
+            copyRecord(record, c);
+        throw;
+    }
+    // The saved program is the current one, with the values saved.
+    if (&record != &c)
+        copyRecord(record, c);
+    c.ProgramName = StoredProgramName(name).value_or(name);
+    c.FileSizeK = FileSizeKB(c.FileSize);
+    m_programStored = true;
+    emit currentProgramChanged();
+}
+
+void TDM1::writeProgram(const QString &name, const TConfig &record)
+{
+    // The status edits belong to the program that was current until now.
+    Post();
+    const std::optional<QString> stored = StoredProgramName(name);
     QStringList fields;
     for (const TProgramField &f : RecordFields)
         fields << fieldName(f);
 
-    if (find.step()) {
+    if (stored) {
         QStringList assignments;
         for (qsizetype i = 0; i < fields.size(); ++i)
             assignments << QStringLiteral("%1 = ?%2").arg(fields[i]).arg(i + 2);
-        TSqlStatement update(*m_db, QStringLiteral("UPDATE \"Programs\" SET %1 WHERE rowid = ?1")
+        TSqlStatement update(*m_db, QStringLiteral("UPDATE \"Programs\" SET %1 WHERE \"ProgramName\" = ?1")
                                         .arg(assignments.join(QStringLiteral(", "))));
-        update.bind(1, find.integer(0));
+        update.bind(1, *stored);
         int index = 2;
         for (const TProgramField &f : RecordFields)
-            bindField(update, index++, f, c);
+            bindField(update, index++, f, record);
         update.run();
-        return;
+    } else {
+        QStringList params;
+        for (qsizetype i = 0; i <= fields.size(); ++i)
+            params << u'?' + QString::number(i + 1);
+        TSqlStatement insert(*m_db, QStringLiteral("INSERT INTO \"Programs\" (\"ProgramName\", %1) VALUES (%2)")
+                                        .arg(fields.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
+        insert.bind(1, name);
+        int index = 2;
+        for (const TProgramField &f : RecordFields)
+            bindField(insert, index++, f, record);
+        insert.run();
     }
-    QStringList params;
-    for (qsizetype i = 0; i <= fields.size(); ++i)
-        params << u'?' + QString::number(i + 1);
-    TSqlStatement insert(*m_db, QStringLiteral("INSERT INTO \"Programs\" (\"ProgramName\", %1) VALUES (%2)")
-                                    .arg(fields.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
-    insert.bind(1, c.ProgramName);
-    int index = 2;
-    for (const TProgramField &f : RecordFields)
-        bindField(insert, index++, f, c);
-    insert.run();
 }
 
 void TDM1::AddProgram(const QString &name)
 {
+    if (name.trimmed().isEmpty())
+        refuseName(TranslateMsg(QStringLiteral("Enter the program's name first.")));
+    if (const std::optional<QString> stored = StoredProgramName(name))
+        refuseName(TranslateMsg(QStringLiteral("A program named %1 exists already.")).arg(*stored));
     TSqlStatement q(*m_db, QStringLiteral("INSERT INTO \"Programs\" (\"ProgramName\") VALUES (?1)"));
     q.bind(1, name).run();
 }
 
 void TDM1::DeleteProgram(const QString &name)
 {
+    const std::optional<QString> stored = StoredProgramName(name);
+    if (!stored)
+        return;
     TSqlStatement q(*m_db, QStringLiteral("DELETE FROM \"Programs\" WHERE \"ProgramName\" = ?1"));
-    q.bind(1, name).run();
+    q.bind(1, *stored).run();
+    if (sameProgram(*stored, CurrentProgram())) {
+        m_programStored = false;
+        emit currentProgramChanged();
+    }
 }
 
 void TDM1::RefreshData()
@@ -431,6 +533,7 @@ void TDM1::RefreshData()
     // the views that show rows read them again.
     Post();
     m_storedFlags.valid = false;
+    m_programStored = isOpen(ProgramsTable()) && StoredProgramName(CurrentProgram()).has_value();
     loadSiteNames();
     emit dataRefreshed();
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class TConfig;
 class TSqlDatabase;
 class TSqlStatement;
 struct TTableDef;
@@ -76,18 +77,37 @@ public:
 
     // Replaces the list's items with the names of all programs, in key order.
     void LoadPrograms(QStringList &list);
-    // Makes the named program current: fills AppConfig's program record from
-    // its row (or empties it, with ZeroDate dates, when there is none) and
-    // shows that program's submission status, after writing pending edits.
+    // The data module owns the current program: its name and record live in
+    // AppConfig, only the data module changes which program that is, and
+    // every change is announced by currentProgramChanged(). Program names
+    // are compared without regard to letter case.
+    //
+    // Makes the named program current, after writing pending edits: fills
+    // AppConfig's program record from its row, with the name as stored. A
+    // name without a row becomes current with empty values (ZeroDate dates),
+    // except the current program's own name, whose values stay. The KB size
+    // follows the size in bytes.
     void LoadProgram(const QString &name);
-    // Writes AppConfig's program record to the row of `name`, adding it with
-    // AppConfig->ProgramName as its key when there is none.
+    // Writes AppConfig's program record (or `record`'s) to the row of
+    // `name`, adding a row of that name when there is none; the saved
+    // program becomes the current one. An empty name is refused.
     void SaveProgram(const QString &name);
-    // Adds a row holding only the name. A name that exists is refused with an
-    // EDatabaseError and nothing is kept of the attempt.
+    void SaveProgram(const QString &name, const TConfig &record);
+    // Adds a row holding only the name. An empty name or one that exists
+    // (in any letter case) is refused with an EDatabaseError and nothing is
+    // kept of the attempt.
     void AddProgram(const QString &name);
-    // Deletes the program's row; its status rows stay.
+    // Deletes the program's row; its status rows stay. When it was the
+    // current program, that stays current, now without a row.
     void DeleteProgram(const QString &name);
+    // The name of the current program (empty: none).
+    QString CurrentProgram() const;
+    // Whether the current program has a row. Submission status is kept only
+    // for such a program.
+    bool ProgramStored() const { return m_programStored; }
+    // The stored name that `name` matches without regard to letter case (an
+    // exact match first); nothing when no row matches.
+    std::optional<QString> StoredProgramName(const QString &name);
     // Writes pending edits and re-reads the tables: views of their rows read
     // them again.
     void RefreshData();
@@ -139,7 +159,8 @@ public:
     // Edits that status: a flag "Submitted", "Published", "OldVersion", or
     // the file identifier (cut to 10 characters, never inside one). When
     // there is no row a new one is started (tblProgSiteAfterInsert names the
-    // program). The edit is written when another site becomes current, on
+    // program). A current program without a row of its own is refused
+    // ("Save the program first.") and nothing changes. The edit is written when another site becomes current, on
     // RefreshData and when the data module goes.
     void SetProgSiteFlag(const QString &field, bool value);
     void SetProgSiteFileID(const QString &value);
@@ -165,15 +186,16 @@ public:
     // file: rows that a repair could not bring back, a file moved aside, a
     // table left closed. Start-up shows them once the windows are up.
     const QStringList &notices() const { return m_notices; }
-    // The program whose submission status is shown (set by LoadProgram).
-    QString statusProgram() const { return m_statusProgram; }
 
 signals:
     void dataRefreshed();
     // The list of live sites changed (import, refresh).
     void sitesChanged();
-    // Another site became current, or the current program changed.
+    // Another site became current.
     void currentSiteChanged();
+    // Another program became current, or the current one was saved,
+    // renamed or deleted: its name, values and status are to be shown again.
+    void currentProgramChanged();
 
 private:
     void DataModuleCreate();
@@ -193,6 +215,7 @@ private:
     void mergeStarterSites();
     QString filePath(const TTableDef &table) const;
 
+    void writeProgram(const QString &name, const TConfig &record);
     void loadSiteNames();
     void tblProgSiteAfterInsert();
     TProgSite readProgSite(const QString &program, const QString &site);
@@ -203,7 +226,7 @@ private:
     std::unique_ptr<TSqlDatabase> m_db;
     QSet<QString> m_open;
     QStringList m_notices;
-    QString m_statusProgram;
+    bool m_programStored = false;
 
     QStringList m_siteNames;
     QList<TSiteMarks> m_siteMarks; // by index in m_siteNames

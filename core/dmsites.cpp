@@ -7,6 +7,7 @@
 #include "sqlite.h"
 #include "tables.h"
 #include "textfile.h"
+#include "translatemsg.h"
 
 namespace {
 
@@ -220,7 +221,7 @@ TProgSite TDM1::ProgSite()
         return m_progSiteEdit->row;
     if (m_currentSite < 0)
         return {};
-    return readProgSite(m_statusProgram, currentSiteName());
+    return readProgSite(CurrentProgram(), currentSiteName());
 }
 
 void TDM1::tblProgSiteAfterInsert()
@@ -236,8 +237,13 @@ void TDM1::startProgSiteEdit()
         return;
     if (m_currentSite < 0)
         throw TException(QStringLiteral("There is no site to note the status for."));
+    // A row named after a program that is not in the program table would
+    // belong to nothing the author can choose.
+    if (!m_programStored)
+        throw TException(TranslateMsg(QStringLiteral("Save the program first.")));
     const QString site = currentSiteName();
-    TProgSiteEdit edit{m_statusProgram, site, readProgSite(m_statusProgram, site)};
+    const QString program = CurrentProgram();
+    TProgSiteEdit edit{program, site, readProgSite(program, site)};
     const bool inserted = !edit.row.exists;
     edit.row.exists = true;
     m_progSiteEdit = edit;

@@ -14,6 +14,8 @@
 #include "padwriter.h"
 #include "safefile.h"
 #include "pathlists.h"
+#include "pendingedits.h"
+#include "programbox.h"
 #include "showerror.h"
 
 #include <QAction>
@@ -257,14 +259,18 @@ TfrmConfig::TfrmConfig(QWidget *parent)
     ApplyChosenLanguage(Language1);
     LoadCompanyData();
     try {
-        QStringList names;
-        dataModule().LoadPrograms(names);
-        cboProgramName->addItems(names);
-        setProgramNameText(QString());
+        refreshProgramList();
+        // The current program is shown and edited here as everywhere.
+        if (!dataModule().CurrentProgram().isEmpty())
+            LoadProgramData();
+        else
+            setProgramNameText(QString());
     } catch (const std::exception &e) {
         // The company details stay editable.
         ShowException(e, this);
     }
+    if (DM1)
+        connect(DM1, &TDM1::currentProgramChanged, this, &TfrmConfig::followCurrentProgram);
     CompanyChanged = false;
     ProgramChanged = false;
     chkSiteEffects->setChecked(AppConfig->SiteEffects);
@@ -494,12 +500,17 @@ void TfrmConfig::connectHandlers()
     // The KB field shows the size, whoever writes it.
     connect(edtFileSize, &QLineEdit::textChanged, this,
             [this](const QString &bytes) { edtFileSizeK->setText(FileSizeKB(bytes)); });
-    // Only the user's changes of the program name load a program: typing
-    // (textEdited) and picking from the list (activated). The window's own
-    // writes of the text emit neither.
-    connect(cboProgramName->lineEdit(), &QLineEdit::textEdited, this,
-            [this] { run(&TfrmConfig::cboProgramNameChange); });
-    connect(cboProgramName, &QComboBox::activated, this, [this] { run(&TfrmConfig::cboProgramNameChange); });
+    // Only the user's choices in the program name load a program; the
+    // window's own writes of the text load nothing.
+    connectProgramBox(
+        cboProgramName, [this] { return FieldsProgram; },
+        [this](const QString &name) {
+            try {
+                cboProgramNameChange(name);
+            } catch (const std::exception &e) {
+                ShowException(e, this);
+            }
+        });
     connect(btnBrowseFile, &QPushButton::clicked, this, [this] { run(&TfrmConfig::btnBrowseFileClick); });
     connect(lstPadFindings, &QTreeWidget::itemActivated, this, &TfrmConfig::padFindingActivated);
 }
@@ -528,7 +539,7 @@ void TfrmConfig::SaveCompanyData()
 
 void TfrmConfig::LoadProgramData()
 {
-    setProgramNameText(AppConfig->ProgramName);
+    showProgramName(cboProgramName, AppConfig->ProgramName);
     for (const TProgramField &f : programFields(*this)) {
         if (f.date)
             static_cast<TDateEdit *>(f.widget)->setValue(AppConfig->*f.date);
@@ -538,17 +549,34 @@ void TfrmConfig::LoadProgramData()
     FieldsProgram = AppConfig->ProgramName;
 }
 
-void TfrmConfig::SaveProgramData(bool IncludeName)
+TConfig TfrmConfig::fieldsRecord() const
 {
+    TConfig record = *AppConfig;
     for (const TProgramField &f : programFields(*this)) {
         if (f.date)
-            AppConfig->*f.date = static_cast<TDateEdit *>(f.widget)->date();
+            record.*f.date = static_cast<TDateEdit *>(f.widget)->date();
         else
-            AppConfig->*f.text = textOf(f.widget);
+            record.*f.text = textOf(f.widget);
     }
-    AppConfig->ProgramName = IncludeName ? cboProgramName->currentText() : FieldsProgram;
-    FieldsProgram = AppConfig->ProgramName;
+    record.ProgramName = cboProgramName->currentText();
+    return record;
+}
+
+void TfrmConfig::followCurrentProgram()
+{
+    refreshProgramList();
+    // Unsaved edits stay until the user has said what becomes of them.
+    if (ProgramChanged)
+        return;
+    LoadProgramData();
     ProgramChanged = false;
+}
+
+void TfrmConfig::refreshProgramList()
+{
+    QStringList names;
+    dataModule().LoadPrograms(names);
+    setProgramNames(cboProgramName, names);
 }
 
 void TfrmConfig::ClearProgram()
@@ -572,13 +600,6 @@ void TfrmConfig::setProgramNameText(const QString &name)
         cboProgramName->setEditText(name);
 }
 
-void TfrmConfig::appendProgramName(const QString &name)
-{
-    const QString text = cboProgramName->currentText();
-    cboProgramName->addItem(name);
-    setProgramNameText(text);
-}
-
 void TfrmConfig::edtCompanyChange()
 {
     CompanyChanged = true;
@@ -591,56 +612,68 @@ void TfrmConfig::cboProgramChange()
 
 bool TfrmConfig::askSave(const char *question)
 {
-    return Dialogs().question(ApplicationTitle(), TranslateMsg(QString::fromLatin1(question)), this);
+    // A program told to stop asks nothing: the edits are kept for the next
+    // start instead.
+    return !m_ending && Dialogs().question(ApplicationTitle(), TranslateMsg(QString::fromLatin1(question)), this);
 }
 
-void TfrmConfig::storeProgram(const QString &name)
+void TfrmConfig::storeProgram(const QString &name, const TConfig &record)
 {
     try {
-        dataModule().SaveProgram(name);
+        dataModule().SaveProgram(name, record);
     } catch (...) {
         // The record does not hold the fields: closing asks again.
         ProgramChanged = true;
         throw;
     }
+    FieldsProgram = AppConfig->ProgramName;
+    showProgramName(cboProgramName, FieldsProgram);
+    ProgramChanged = false;
 }
 
 void TfrmConfig::askSaveProgram()
 {
-    if (!ProgramChanged || !askSave(kProgramQuestion))
+    if (!ProgramChanged)
         return;
-    SaveProgramData(false);
-    storeProgram(AppConfig->ProgramName);
+    if (askSave(kProgramQuestion))
+        storeProgram(FieldsProgram, fieldsRecord());
+    else
+        ProgramChanged = false; // dropped
 }
 
-void TfrmConfig::cboProgramNameChange()
+void TfrmConfig::cboProgramNameChange(const QString &name)
 {
     try {
         askSaveProgram();
-        dataModule().LoadProgram(cboProgramName->currentText());
+        dataModule().LoadProgram(name);
     } catch (...) {
         // The fields still show the program they belong to; so does the name.
         setProgramNameText(FieldsProgram);
         throw;
     }
-    LoadProgramData();
-    ProgramChanged = false;
 }
 
 void TfrmConfig::Savecompany1Click()
 {
     SaveCompanyData();
+    // On disk at once: nothing saved is lost if the program ends badly. A
+    // save that fails leaves the edits unsaved, so closing still asks.
+    try {
+        AppConfig->Save();
+    } catch (...) {
+        CompanyChanged = true;
+        throw;
+    }
 }
 
 void TfrmConfig::Saveprogram1Click()
 {
-    SaveProgramData(true);
-    storeProgram(cboProgramName->currentText());
+    storeProgram(cboProgramName->currentText(), fieldsRecord());
 }
 
 void TfrmConfig::Saveall1Click()
 {
-    SaveCompanyData();
+    Savecompany1Click();
     Saveprogram1Click();
 }
 
@@ -652,20 +685,18 @@ void TfrmConfig::NewProgram1Click()
         return;
     askSaveProgram();
     dataModule().AddProgram(*name);
+    // The new program is the current one everywhere.
+    dataModule().LoadProgram(*name);
     ClearProgram();
     setProgramNameText(*name);
     FieldsProgram = *name;
-    appendProgramName(*name);
 }
 
 void TfrmConfig::DeleteProgram1Click()
 {
     const QString name = cboProgramName->currentText();
     dataModule().DeleteProgram(name);
-    for (int i = cboProgramName->count() - 1; i >= 0; --i) {
-        if (cboProgramName->itemText(i) == name)
-            cboProgramName->removeItem(i);
-    }
+    refreshProgramList();
     setProgramNameText(name);
 }
 
@@ -730,16 +761,11 @@ void TfrmConfig::ImportPAD1Click()
     // The program's stored record, when there is one, keeps what PAD cannot
     // carry (limitations, reviewer notes); every other field takes the
     // file's value. Dates the file does not give are today's, as on clearing.
+    // The imported program becomes the current one everywhere.
     dataModule().LoadProgram(name);
-    ApplyPadProgram(pad, *AppConfig, QDate::currentDate());
-    storeProgram(name);
-    // The imported program becomes the current one everywhere: the site
-    // selector's status follows it.
-    dataModule().LoadProgram(name);
-    LoadProgramData();
-    ProgramChanged = false;
-    if (cboProgramName->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
-        appendProgramName(name);
+    TConfig record = *AppConfig;
+    ApplyPadProgram(pad, record, QDate::currentDate());
+    storeProgram(name, record);
     showImportWarnings(pad);
 }
 
@@ -751,16 +777,9 @@ void TfrmConfig::showImportWarnings(const TPadData &pad)
 
 TConfig TfrmConfig::padRecord() const
 {
-    TConfig record = *AppConfig;
+    TConfig record = fieldsRecord();
     for (qsizetype i = 0; i < m_companyFields.size(); ++i)
         record.*kCompanyValues[i] = m_companyFields[i]->text();
-    for (const TProgramField &f : programFields(*this)) {
-        if (f.date)
-            record.*f.date = static_cast<TDateEdit *>(f.widget)->date();
-        else
-            record.*f.text = textOf(f.widget);
-    }
-    record.ProgramName = cboProgramName->currentText();
     record.License = ownItem(cboLicense, kLicenses);
     record.OS = ownItem(cboOS, kSystems);
     record.Install = ownItem(cboInstall, kInstallKinds);
@@ -869,8 +888,49 @@ void TfrmConfig::done(int result)
 void TfrmConfig::FormDestroy()
 {
     if (CompanyChanged && askSave(kCompanyQuestion))
-        SaveCompanyData();
+        run(&TfrmConfig::Savecompany1Click);
     if (ProgramChanged && askSave(kProgramQuestion))
         run(&TfrmConfig::Saveprogram1Click);
     AppConfig->SiteEffects = chkSiteEffects->isChecked();
+}
+
+TPendingEdits TfrmConfig::pendingEdits() const
+{
+    TPendingEdits edits;
+    edits.company = CompanyChanged;
+    edits.program = ProgramChanged;
+    edits.fieldsProgram = FieldsProgram;
+    edits.values = fieldsRecord();
+    for (qsizetype i = 0; i < m_companyFields.size(); ++i)
+        edits.values.*kCompanyValues[i] = m_companyFields[i]->text();
+    return edits;
+}
+
+void TfrmConfig::endWithoutQuestions()
+{
+    m_ending = true;
+}
+
+void TfrmConfig::restoreEdits(const TPendingEdits &edits)
+{
+    if (edits.company) {
+        for (qsizetype i = 0; i < m_companyFields.size(); ++i)
+            m_companyFields[i]->setText(edits.values.*kCompanyValues[i]);
+        CompanyChanged = true;
+    }
+    if (!edits.program)
+        return;
+    // The edits belong to the program they were typed for.
+    if (DM1 && edits.fieldsProgram.compare(DM1->CurrentProgram(), Qt::CaseInsensitive) != 0
+        && DM1->StoredProgramName(edits.fieldsProgram))
+        DM1->LoadProgram(edits.fieldsProgram);
+    for (const TProgramField &f : programFields(*this)) {
+        if (f.date)
+            static_cast<TDateEdit *>(f.widget)->setValue(edits.values.*f.date);
+        else if (f.widget != edtFileSizeK)
+            setTextOf(f.widget, edits.values.*f.text);
+    }
+    setProgramNameText(edits.values.ProgramName);
+    FieldsProgram = edits.fieldsProgram;
+    ProgramChanged = true;
 }

@@ -19,6 +19,7 @@ struct TPadFinding;
 class TDateEdit;
 class TLanguage;
 struct TPadData;
+struct TPendingEdits;
 
 // The configuration window: the company details, each program's details,
 // new and deleted programs, the size and date of a program's archive, and
@@ -123,10 +124,10 @@ public:
     // filled or saved.
     bool ProgramChanged = false;
     // The program whose record the program fields hold, and under whose name
-    // a save on switching programs stores them: the program last loaded or
-    // saved here, the one New Program created, and the empty name right after
-    // opening and after ClearProgram (fields that belong to no program are
-    // never saved over another program's record).
+    // a save on switching programs stores them: the current program as
+    // loaded or saved here, the one New Program created, and the empty name
+    // after ClearProgram (fields that belong to no program are never saved
+    // over another program's record).
     QString FieldsProgram;
 
     // Company fields from AppConfig, and back (clears CompanyChanged).
@@ -136,30 +137,41 @@ public:
     // AppConfig; FieldsProgram becomes AppConfig's ProgramName. The KB field
     // follows the size.
     void LoadProgramData();
-    // AppConfig from the program fields; ProgramName from the drop-down when
-    // IncludeName is set, otherwise the program the fields belong to
-    // (FieldsProgram). FieldsProgram becomes that name; clears ProgramChanged.
-    void SaveProgramData(bool IncludeName);
+    // AppConfig's values with the program fields as they stand, the name
+    // from the drop-down.
+    TConfig fieldsRecord() const;
     // Empties the drop-down's text and every program field; both dates
     // become today. The fields then belong to no program.
     void ClearProgram();
     // When ProgramChanged, asks whether to save and on Yes stores the fields
-    // in the record of the program they belong to. Before the fields are
-    // replaced, so nothing typed is dropped unasked.
+    // in the record of the program they belong to (on No they are dropped).
+    // Before the fields are replaced, so nothing typed is dropped unasked.
     void askSaveProgram();
-    // DM1->SaveProgram(name); when it fails the fields stay marked as
-    // changed, so closing offers to save them again.
-    void storeProgram(const QString &name);
+    // DM1->SaveProgram(name, record), which makes it the current program;
+    // when it fails the fields stay marked as changed, so closing offers to
+    // save them again.
+    void storeProgram(const QString &name, const TConfig &record);
+    // The current program changed: the list follows, and so do the fields
+    // unless they hold unsaved edits.
+    void followCurrentProgram();
+    void refreshProgramList();
 
     // The drop-down's text as the window writes it: nothing is loaded.
     void setProgramNameText(const QString &name);
-    // Appends a name to the drop-down's list; its text stays.
-    void appendProgramName(const QString &name);
+
+    // The unsaved company and program edits as they stand, for the program
+    // stopped by a signal; from then on closing asks nothing.
+    TPendingEdits pendingEdits() const;
+    void endWithoutQuestions();
+    // Shows edits kept from the last session as unsaved edits.
+    void restoreEdits(const TPendingEdits &edits);
 
     // Handlers.
     void edtCompanyChange();
     void cboProgramChange();
-    void cboProgramNameChange();
+    // The user chose a program in the drop-down: asks about unsaved edits,
+    // then makes it current (the fields follow).
+    void cboProgramNameChange(const QString &name);
     void Savecompany1Click();
     void Saveprogram1Click();
     void Saveall1Click();
@@ -205,4 +217,5 @@ private:
 
     QList<QLineEdit *> m_companyFields; // in AppConfig's order
     bool m_closed = false;
+    bool m_ending = false;
 };

@@ -4,6 +4,7 @@
 #include "datagrid.h"
 #include "datarows.h"
 #include "dm.h"
+#include "programbox.h"
 #include "translatemsg.h"
 
 #include <QClipboard>
@@ -43,10 +44,13 @@ TfrmData::TfrmData()
     cboProgramName->setInsertPolicy(QComboBox::NoInsert);
     if (AppConfig)
         cboProgramName->setEditText(AppConfig->ProgramName);
-    // Only the user's changes load a program: typing, and picking an entry
-    // (even the one whose name the edit part already shows).
-    connect(cboProgramName->lineEdit(), &QLineEdit::textEdited, this, &TfrmData::cboProgramNameChange);
-    connect(cboProgramName, &QComboBox::activated, this, &TfrmData::cboProgramNameChange);
+    connectProgramBox(
+        cboProgramName, [] { return DM1 ? DM1->CurrentProgram() : QString(); },
+        [this](const QString &name) { cboProgramNameChange(name); });
+    // The drop-down and the rows show the current program whichever window
+    // chose it.
+    if (DM1)
+        connect(DM1, &TDM1::currentProgramChanged, this, &TfrmData::followCurrentProgram);
 
     StringGrid1 = new TDataGrid(DataRowCount, body());
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
@@ -66,8 +70,8 @@ TfrmData::~TfrmData()
 {
     // The drop-down losing focus as the window goes must not load a program
     // (the settings may be gone by then).
-    cboProgramName->disconnect(this);
-    cboProgramName->lineEdit()->disconnect(this);
+    cboProgramName->disconnect();
+    cboProgramName->lineEdit()->disconnect();
     if (frmData == this)
         frmData = nullptr;
 }
@@ -116,11 +120,7 @@ void TfrmData::RefreshData()
     if (DM1) {
         QStringList names;
         DM1->LoadPrograms(names);
-        const QString text = cboProgramName->currentText();
-        cboProgramName->clear();
-        cboProgramName->addItems(names);
-        cboProgramName->setCurrentIndex(cboProgramName->findText(text, Qt::MatchExactly));
-        cboProgramName->setEditText(text);
+        setProgramNames(cboProgramName, names);
     }
     LoadCompanyData();
 }
@@ -143,12 +143,17 @@ void TfrmData::LoadProgramData()
     loadRows(FirstProgramRow, DataRowCount - 1);
 }
 
-void TfrmData::cboProgramNameChange()
+void TfrmData::cboProgramNameChange(const QString &name)
 {
-    if (!DM1)
-        return;
-    DM1->LoadProgram(cboProgramName->currentText());
-    LoadProgramData();
+    if (DM1)
+        DM1->LoadProgram(name);
+}
+
+void TfrmData::followCurrentProgram()
+{
+    if (AppConfig)
+        showProgramName(cboProgramName, AppConfig->ProgramName);
+    RefreshData();
 }
 
 void TfrmData::StringGrid1SelectCell(int ACol, int ARow)

@@ -9,7 +9,8 @@ class TDataGrid;
 // The data selector window, created hidden at start-up: every company and
 // program value of AppConfig, one per row under its heading, as it was at the
 // last refresh. The cell that becomes current is copied to the clipboard;
-// the drop-down chooses the current program of the whole program.
+// the drop-down chooses the current program of the whole program and
+// always follows it.
 class TfrmData final : public TSelectorWindow
 {
     Q_OBJECT
@@ -37,9 +38,11 @@ protected:
 private:
     void FormCreate();
     void FormResize();
-    // Every change of the drop-down's text by the user: loads the program of
-    // that name (or empty values when there is none) and shows its rows.
-    void cboProgramNameChange();
+    // The user chose a program in the drop-down: it becomes current.
+    void cboProgramNameChange(const QString &name);
+    // Another program became current (here or in another window), or the
+    // current one was saved: the drop-down, the list and the rows show it.
+    void followCurrentProgram();
     void StringGrid1SelectCell(int ACol, int ARow);
     void loadRows(int first, int last);
 };

@@ -695,7 +695,7 @@ void TForm1::RefreshClick()
         m_page->blank();
 }
 
-void TForm1::Configuration1Click()
+TfrmConfig *TForm1::Configuration1Click()
 {
     // A new one each time, modal, released when it closes.
     auto *config = new TfrmConfig(this);
@@ -703,6 +703,7 @@ void TForm1::Configuration1Click()
     config->setWindowModality(Qt::ApplicationModal);
     PrepareModal(config);
     config->show();
+    return config;
 }
 
 void TForm1::Address1Click()

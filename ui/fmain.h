@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class TfrmConfig;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -85,7 +86,8 @@ public:
     void RefreshClick();
     void LangExec(const QString &name);
     void Checkforupdates1Click();
-    void Configuration1Click();
+    // Opens a new configuration window, modal, and returns it.
+    TfrmConfig *Configuration1Click();
     // Puts the focus into the address box with its text selected.
     void Address1Click();
     void Find1Click();

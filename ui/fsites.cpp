@@ -151,6 +151,7 @@ TfrmSites::TfrmSites()
         // A new list (import, refresh) is read again even for the same site.
         connect(m_dm, &TDM1::sitesChanged, this, [this] { m_hasSite = false; });
         connect(m_dm, &TDM1::currentSiteChanged, this, &TfrmSites::followCurrentSite);
+        connect(m_dm, &TDM1::currentProgramChanged, this, &TfrmSites::followCurrentSite);
         connect(m_dm, &TDM1::dataRefreshed, this, [this] {
             showSite();
             showStatus();
@@ -381,8 +382,9 @@ void TfrmSites::bindEdits()
     statusFlag(dcbPublished, QStringLiteral("Published"));
     statusFlag(dcbOldVer, QStringLiteral("OldVersion"));
     connect(DBEdit3, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (TDM1 *dm = m_dm)
-            guarded([&] { dm->SetProgSiteFileID(text); });
+        TDM1 *dm = m_dm;
+        if (dm && !guarded([&] { dm->SetProgSiteFileID(text); }))
+            showStatus();
     });
 
     // Leaving an edited control writes its edit.

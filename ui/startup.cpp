@@ -5,10 +5,13 @@
 #include "config.h"
 #include "dialogs.h"
 #include "dm.h"
+#include "errors.h"
+#include "fconfig.h"
 #include "fdatasel.h"
 #include "fmain.h"
 #include "fsites.h"
 #include "language.h"
+#include "pendingedits.h"
 #include "qtlanguage.h"
 #include "showerror.h"
 #include "translatemsg.h"
@@ -16,11 +19,13 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QSocketNotifier>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -35,10 +40,32 @@ namespace {
 const QString Title = QStringLiteral("Quorvane Submit");
 
 #ifdef Q_OS_UNIX
+// Told to stop, the program ends at once without asking anything: the
+// unsaved edits of an open configuration window go to a file beside the
+// settings, which the next start offers back, and no question stays open.
+void keepPendingEdits()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        auto *config = qobject_cast<TfrmConfig *>(window);
+        if (!config)
+            continue;
+        config->endWithoutQuestions();
+        const TPendingEdits edits = config->pendingEdits();
+        if (!edits.company && !edits.program)
+            continue;
+        try {
+            WritePendingEdits(PendingEditsPath(), edits);
+        } catch (const std::exception &e) {
+            // No box: nobody may be there to close it.
+            std::fprintf(stderr, "%s\n", qPrintable(exceptionText(e)));
+        }
+    }
+}
+
 // SIGTERM, SIGINT and SIGHUP (a desktop session ending, Ctrl+C, the terminal
-// closed) close the main window as File > Exit does, so the settings are
-// saved. The handler only writes a byte into a pipe; the loop reads it and
-// does the closing.
+// closed) end the program as File > Exit does, so the settings are saved,
+// but without asking anything (keepPendingEdits). The handler only writes a
+// byte into a pipe; the loop reads it and does the closing.
 class TCloseOnSignal
 {
 public:
@@ -54,12 +81,14 @@ public:
             char byte = 0;
             if (::read(s_pipe[0], &byte, 1) != 1)
                 return;
-            // Every window closes, an open dialog too, and the loop ends even
-            // when a dialog kept the main window's closing from ending it.
-            // A save that fails now is printed rather than shown.
+            // Every loop ends, those of open dialogs and questions too, and
+            // then every window closes; the edits of an open configuration
+            // window are kept first. A save that fails now is printed rather
+            // than shown.
             SetEndingBySignal();
-            QApplication::closeAllWindows();
+            keepPendingEdits();
             QCoreApplication::quit();
+            QApplication::closeAllWindows();
         });
         struct sigaction action = {};
         action.sa_handler = &TCloseOnSignal::handle;
@@ -203,6 +232,31 @@ private:
     QString m_busy;
 };
 
+// Edits kept when the last session was stopped: offered back in a new
+// configuration window, as unsaved edits. A file that cannot be read is
+// reported and kept aside.
+void offerPendingEdits()
+{
+    const QString path = PendingEditsPath();
+    std::optional<TPendingEdits> edits;
+    try {
+        edits = ReadPendingEdits(path);
+    } catch (const std::exception &e) {
+        ShowException(e, Form1);
+        const QString aside = path + QStringLiteral(".damaged");
+        QFile::remove(aside);
+        QFile::rename(path, aside);
+        return;
+    }
+    if (!edits)
+        return;
+    if (Dialogs().question(Title, TranslateMsg(QStringLiteral("Unsaved changes from the last session were kept: "
+                                                             "restore them?")),
+                           Form1))
+        Form1->Configuration1Click()->restoreEdits(*edits);
+    QFile::remove(path);
+}
+
 // The language the settings name; English when they cannot be read.
 QString chosenLanguage()
 {
@@ -272,6 +326,7 @@ int runProgram(TApplication &app, const QString &appDir)
         // are up.
         for (const QString &notice : dm->notices())
             Dialogs().message(TranslateMsg(QStringLiteral("Table Error")), notice, TDialogs::Icon::Warning);
+        offerPendingEdits();
 
 #ifdef Q_OS_UNIX
         TCloseOnSignal closeOnSignal;

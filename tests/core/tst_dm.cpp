@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <future>
 #include <thread>
@@ -212,7 +213,9 @@ private slots:
     void freshFilesHaveTheCurrentLayout();
     void saveNewThenExisting();
     void nameWithSingleQuote();
-    void loadMissingEmptiesRecord();
+    void loadProgram_data();
+    void loadProgram();
+    void programOnlyInTheSettingsKeepsItsValues();
     void deleteAndReAddKeepsStatusRows();
     void duplicateAddIsRefusedAndLaterSavesWork();
     void oldLayoutUpgradedOnce_data();
@@ -313,17 +316,98 @@ void TstDM::nameWithSingleQuote()
     QCOMPARE(names, QStringList{QStringLiteral("Other")});
 }
 
-void TstDM::loadMissingEmptiesRecord()
+void TstDM::loadProgram_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("current"); // the name AppConfig holds afterwards
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("as stored") << u"Tool"_qs << u"Tool"_qs << true;
+    QTest::newRow("in another letter case") << u"tOOL"_qs << u"Tool"_qs << true;
+    QTest::newRow("beyond ASCII") << u"ÜBERALL"_qs << u"Überall"_qs << true;
+    QTest::newRow("missing") << u"Nowhere"_qs << u"Nowhere"_qs << false;
+}
+
+void TstDM::loadProgram()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, current);
+    QFETCH(bool, stored);
     TDataFixture f;
     TDM1 dm;
-    fillRecord(f.config, QStringLiteral("Nowhere"));
-    dm.LoadProgram(f.config.ProgramName); // as at start-up: the name lives in the record it empties
-    QStringList expected(28);
-    expected[7] = expected[13] = ZeroDate.toString(Qt::ISODate);
-    QCOMPARE(record(f.config), expected);
+    fillRecord(f.config, QStringLiteral("Überall"));
+    dm.SaveProgram(f.config.ProgramName);
+    fillRecord(f.config, QStringLiteral("Tool"));
+    f.config.FileSize = QStringLiteral("1233920"); // 1205 KB
+    dm.SaveProgram(f.config.ProgramName);
+    dm.LoadProgram(QStringLiteral("Überall")); // the KB value of another size
     QCOMPARE(f.config.FileSizeK, QStringLiteral("120"));
-    QCOMPARE(dm.statusProgram(), QStringLiteral("Nowhere"));
+
+    QSignalSpy changed(&dm, &TDM1::currentProgramChanged);
+    dm.LoadProgram(name);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(f.config.ProgramName, current);
+    QCOMPARE(dm.CurrentProgram(), current);
+    QCOMPARE(dm.ProgramStored(), stored);
+    if (!stored) {
+        // A name without a row: that name and nothing else.
+        QStringList expected(28);
+        expected[0] = current;
+        expected[7] = expected[13] = ZeroDate.toString(Qt::ISODate);
+        QCOMPARE(record(f.config), expected);
+        QCOMPARE(f.config.FileSizeK, QString());
+    } else {
+        QCOMPARE(f.config.Version, QStringLiteral("2.1"));
+        QCOMPARE(f.config.FileSizeK, current == u"Tool"_qs ? u"1205"_qs : u"120"_qs);
+    }
+}
+
+// A repair may lose the current program's row: its values from the settings
+// are the only copy left, and stay current until saved again. No status is
+// kept for it until then.
+void TstDM::programOnlyInTheSettingsKeepsItsValues()
+{
+    TDataFixture f;
+    {
+        TDM1 dm;
+    }
+    sqlExec(f.dir.file(QStringLiteral("Sites.DAT")), QStringLiteral("INSERT INTO Sites (SiteName) VALUES ('Site A')"));
+    fillRecord(f.config, QStringLiteral("Tool"));
+    f.config.Version = QStringLiteral("2.5");
+    TDM1 dm;
+    QCOMPARE(dm.notices(), QStringList{QStringLiteral("Tool is not in the program table; its details from the settings "
+                                                      "file are shown. Save it to add it again.")});
+    QCOMPARE(f.config.ProgramName, QStringLiteral("Tool"));
+    QCOMPARE(f.config.Version, QStringLiteral("2.5"));
+    QVERIFY(!dm.ProgramStored());
+    // Choosing it again keeps what there is.
+    dm.LoadProgram(QStringLiteral("TOOL"));
+    QCOMPARE(f.config.Version, QStringLiteral("2.5"));
+
+    const QString progSite = f.dir.file(QStringLiteral("ProgSite.DAT"));
+    try {
+        dm.SetProgSiteFlag(QStringLiteral("Submitted"), true);
+        QFAIL("ticked for a program without a row");
+    } catch (const TException &e) {
+        QCOMPARE(e.message(), QStringLiteral("Save the program first."));
+    }
+    QVERIFY_THROWS_EXCEPTION(TException, dm.SetProgSiteFileID(QStringLiteral("F1")));
+    dm.Post();
+    QCOMPARE(sqlValue(progSite, QStringLiteral("SELECT count(*) FROM ProgSite")), QStringLiteral("0"));
+    QVERIFY(!dm.ProgSite().Submitted.value_or(false));
+
+    dm.SaveProgram(f.config.ProgramName);
+    QVERIFY(dm.ProgramStored());
+    QCOMPARE(sqlValue(f.dir.file(QStringLiteral("Programs.DAT")),
+                      QStringLiteral("SELECT ProgramName || ' ' || Version FROM Programs")),
+             QStringLiteral("Tool 2.5"));
+    dm.SetProgSiteFlag(QStringLiteral("Submitted"), true);
+    dm.Post();
+    QCOMPARE(sqlValue(progSite, QStringLiteral("SELECT ProgramName || ' ' || Submitted FROM ProgSite")),
+             QStringLiteral("Tool 1"));
+    // Deleted, it stays current without a row.
+    dm.DeleteProgram(QStringLiteral("tool"));
+    QVERIFY(!dm.ProgramStored());
+    QCOMPARE(f.config.Version, QStringLiteral("2.5"));
 }
 
 void TstDM::deleteAndReAddKeepsStatusRows()
@@ -354,7 +438,23 @@ void TstDM::duplicateAddIsRefusedAndLaterSavesWork()
     TDataFixture f;
     TDM1 dm;
     dm.AddProgram(QStringLiteral("Tool"));
-    QVERIFY_THROWS_EXCEPTION(EDatabaseError, dm.AddProgram(QStringLiteral("Tool")));
+    // Refused with a clear message: a name that exists in any letter case,
+    // and the empty name.
+    const std::pair<QString, QString> refused[] = {
+        {QStringLiteral("Tool"), QStringLiteral("A program named Tool exists already.")},
+        {QStringLiteral("TOOL"), QStringLiteral("A program named Tool exists already.")},
+        {QString(), QStringLiteral("Enter the program's name first.")},
+        {QStringLiteral("  "), QStringLiteral("Enter the program's name first.")},
+    };
+    for (const auto &[name, text] : refused) {
+        try {
+            dm.AddProgram(name);
+            QFAIL(qPrintable(name));
+        } catch (const EDatabaseError &e) {
+            QCOMPARE(e.message(), text);
+        }
+    }
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, dm.SaveProgram(QString()));
     fillRecord(f.config, QStringLiteral("Tool"));
     dm.SaveProgram(QStringLiteral("Tool"));
     fillRecord(f.config, QStringLiteral("Second"));
@@ -504,6 +604,7 @@ void TstDM::damagedPageLosesOnlyItsRows()
     else
         overwrite(file, start, QByteArray(pageSize, char(0xA5)));
 
+    f.config.ProgramName.clear(); // no current program whose row could be lost
     TDM1 dm;
     QCOMPARE(f.dialogs.texts(), QStringList());
     QStringList names;

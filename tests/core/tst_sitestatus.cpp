@@ -210,9 +210,11 @@ void TstSiteStatus::switchingProgramSwitchesStatus()
     addSites(f, {u"'A', '', '', '', '', 0"_qs});
     sqlExec(f.dir.file(QStringLiteral("ProgSite.DAT")),
             QStringLiteral("INSERT INTO ProgSite VALUES ('First', 'A', 1, NULL, 0, 'F1')"));
+    sqlExec(f.dir.file(QStringLiteral("Programs.DAT")),
+            QStringLiteral("INSERT INTO Programs (ProgramName) VALUES ('First'), ('Second')"));
     f.config.ProgramName = QStringLiteral("First");
     TDM1 dm;
-    QSignalSpy changed(&dm, &TDM1::currentSiteChanged);
+    QSignalSpy changed(&dm, &TDM1::currentProgramChanged);
     TProgSite status = dm.ProgSite();
     QVERIFY(status.exists);
     QCOMPARE(status.Submitted, std::optional<bool>(true));
@@ -224,7 +226,6 @@ void TstSiteStatus::switchingProgramSwitchesStatus()
     QCOMPARE(changed.size(), 1);
     QVERIFY(!dm.ProgSite().exists);
     QVERIFY(!dm.GetProgSiteFlag(QStringLiteral("Submitted")));
-    f.config.ProgramName = QStringLiteral("Second");
     dm.SetProgSiteFlag(QStringLiteral("OldVersion"), true);
     dm.LoadProgram(QStringLiteral("First"));
     QCOMPARE(dm.ProgSite().Submitted, std::optional<bool>(true));
@@ -278,6 +279,8 @@ void TstSiteStatus::fileIdCutBetweenCharacters()
     QFETCH(QString, kept);
     TDataFixture f;
     addSites(f, {u"'A', '', '', '', '', 0"_qs});
+    sqlExec(f.dir.file(QStringLiteral("Programs.DAT")), QStringLiteral("INSERT INTO Programs (ProgramName) VALUES ('Tool')"));
+    f.config.ProgramName = QStringLiteral("Tool");
     TDM1 dm;
     dm.SetProgSiteFileID(typed);
     QCOMPARE(dm.ProgSite().FileID, std::optional<QString>(kept));

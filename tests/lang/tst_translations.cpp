@@ -41,6 +41,11 @@ const QStringList kMessageKeys = {
     u"Zip Files|*.Zip|Executable Files|*.Exe|All Files|*.*"_qs, u"does not exist."_qs,
     u"Enter new program name:"_qs, u"Add program"_qs, u"Company data has changed, save now?"_qs,
     u"Program data has changed, save now?"_qs,
+    // The current program and the edits kept over a stop
+    u"%1 is not in the program table; its details from the settings file are shown. Save it to add it again."_qs,
+    u"Enter the program's name first."_qs, u"A program named %1 exists already."_qs,
+    u"Save the program first."_qs, u"Unsaved changes from the last session were kept: restore them?"_qs,
+    u"%1 cannot be read: %2"_qs, u"it holds no kept edits."_qs,
     u"Kelsprint version"_qs, u"is now available."_qs, u"Site data updated"_qs,
     u"Your site data is up to date."_qs, u"Loading"_qs, u"Received"_qs, u"bytes"_qs, u"Failed"_qs,
     u"Connect to the Internet now?"_qs, u"Could not start your Internet browser"_qs, u"Launch Error"_qs,

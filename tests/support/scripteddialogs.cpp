@@ -1,5 +1,7 @@
 #include "scripteddialogs.h"
 
+#include <QEventLoop>
+
 TScriptedDialogs::TScriptedDialogs()
     : m_previous(setDialogs(this))
 {
@@ -28,6 +30,13 @@ void TScriptedDialogs::message(const QString &title, const QString &text, Icon i
 bool TScriptedDialogs::question(const QString &title, const QString &text, QObject *parent)
 {
     calls.append({QStringLiteral("question"), title, text, Icon::Question, parent});
+    if (whileAsking) {
+        // As a real box would, the question stays open in a loop of its own
+        // until something ends that loop; then it counts as No.
+        whileAsking();
+        QEventLoop().exec();
+        return false;
+    }
     return questionAnswers.isEmpty() ? false : questionAnswers.dequeue();
 }
 

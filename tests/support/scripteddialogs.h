@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QQueue>
 #include <QStringList>
+#include <functional>
 
 // Dialogs for tests: records every call and answers from scripted queues.
 // An unscripted question is answered No (choose: the second button), a file
@@ -31,6 +32,9 @@ public:
     QQueue<bool> questionAnswers; // question and choose
     QQueue<QString> fileAnswers;  // openFile and saveFile
     QQueue<std::optional<QString>> inputAnswers;
+    // When set, a question runs it and then stays open, as a real box does,
+    // until the program's loops are told to end (and counts as No).
+    std::function<void()> whileAsking;
 
     // The calls of one kind, as "title|text" strings, for compact comparisons.
     QStringList texts(const QString &kind = QStringLiteral("message")) const;

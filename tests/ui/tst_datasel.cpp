@@ -72,7 +72,7 @@ private slots:
     void gestures();
     void dragCarriesTheValue_data();
     void dragCarriesTheValue();
-    void typingLoadsEachPrefix();
+    void typingLoadsOnlyWhatNamesAProgram();
     void pickingFromTheListLoadsTheProgram();
     void showingAgainReloadsFromTheSettings();
     void refreshDataFromTheMainWindow();
@@ -426,38 +426,48 @@ void TstDataSel::dragCarriesTheValue()
     QCOMPARE(clipboardText(), m_grid->value(row));
 }
 
-void TstDataSel::typingLoadsEachPrefix()
+void TstDataSel::typingLoadsOnlyWhatNamesAProgram()
 {
     open();
     QComboBox *combo = m_window->cboProgramName;
     QCOMPARE(combo->currentText(), u"Kestrel Backup"_qs);
     QStringList loaded;
-    connect(m_dm.get(), &TDM1::currentSiteChanged, this, [&] { loaded << m_dm->statusProgram(); });
+    connect(m_dm.get(), &TDM1::currentProgramChanged, this, [&] { loaded << m_dm->CurrentProgram(); });
 
     QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
     QCOMPARE(QApplication::focusWidget(), combo);
     key(Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(QApplication::focusWidget(), u"Kestrel C"_qs);
-    QCOMPARE(loaded, (QStringList{u"K"_qs, u"Ke"_qs, u"Kes"_qs, u"Kest"_qs, u"Kestr"_qs, u"Kestre"_qs,
-                                  u"Kestrel"_qs, u"Kestrel "_qs, u"Kestrel C"_qs}));
-    // Nothing is completed or added, and a prefix names no program: the
-    // program rows are empty, the company rows stay.
-    QCOMPARE(combo->currentText(), u"Kestrel C"_qs);
-    for (int row = FirstProgramRow; row < DataRowCount; ++row)
-        QVERIFY2(m_grid->value(row).isEmpty(), qPrintable(DataRowHeading(row)));
-    QCOMPARE(m_grid->value(0), u"Kestrel Software"_qs);
-    QCOMPARE(m_data->config.ProgramName, QString());
+    QTest::keyClicks(QApplication::focusWidget(), u"kestrel c"_qs);
+    // Nothing is loaded, completed, added or blanked while the text names no
+    // program.
+    QCOMPARE(loaded, QStringList());
+    QCOMPARE(combo->currentText(), u"kestrel c"_qs);
+    QCOMPARE(m_grid->value(13), u"Kestrel Backup"_qs);
+    QCOMPARE(combo->count(), 2);
 
+    // A stored name in any letter case loads that program; the text stays as
+    // typed.
     QTest::keyClicks(QApplication::focusWidget(), u"lock"_qs);
-    QCOMPARE(loaded.last(), u"Kestrel Clock"_qs);
+    QCOMPARE(loaded, QStringList{u"Kestrel Clock"_qs});
+    QCOMPARE(combo->currentText(), u"kestrel clock"_qs);
     QCOMPARE(m_grid->value(13), u"Kestrel Clock"_qs);
     QCOMPARE(m_grid->value(14), u"1.0"_qs);
-    QCOMPARE(m_grid->value(20), u"31.12.2001"_qs);
-    QCOMPARE(m_data->config.ProgramName, u"Kestrel Clock"_qs);
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i)
-        items << combo->itemText(i);
-    QCOMPARE(items, (QStringList{u"Kestrel Backup"_qs, u"Kestrel Clock"_qs}));
+
+    // Appending to a loaded name keeps the text and the program.
+    QTest::keyClicks(QApplication::focusWidget(), u" 3"_qs);
+    QCOMPARE(combo->currentText(), u"kestrel clock 3"_qs);
+    QCOMPARE(m_grid->value(14), u"1.0"_qs);
+    QCOMPARE(loaded.size(), 1);
+
+    // Enter makes the typed name current: a program without a row yet.
+    key(Qt::Key_Return);
+    QCOMPARE(loaded.last(), u"kestrel clock 3"_qs);
+    QVERIFY(!m_dm->ProgramStored());
+    QCOMPARE(combo->currentText(), u"kestrel clock 3"_qs);
+    QCOMPARE(m_grid->value(13), u"kestrel clock 3"_qs);
+    QVERIFY(m_grid->value(14).isEmpty());
+    QCOMPARE(m_grid->value(0), u"Kestrel Software"_qs);
+    QCOMPARE(combo->count(), 2);
 }
 
 void TstDataSel::pickingFromTheListLoadsTheProgram()
@@ -469,19 +479,20 @@ void TstDataSel::pickingFromTheListLoadsTheProgram()
     key(Qt::Key_Down);
     QCOMPARE(combo->currentText(), u"Kestrel Clock"_qs);
     QCOMPARE(m_data->config.ProgramName, u"Kestrel Clock"_qs);
-    QCOMPARE(m_dm->statusProgram(), u"Kestrel Clock"_qs);
+    QCOMPARE(m_dm->CurrentProgram(), u"Kestrel Clock"_qs);
     QCOMPARE(m_grid->value(14), u"1.0"_qs);
     QVERIFY(m_grid->value(34).isEmpty());
 
-    // Another window makes another program current; picking the name that
-    // the drop-down still shows loads that one again.
+    // Another window makes another program current: the drop-down and the
+    // rows follow at once, and the list opens on it.
     m_dm->LoadProgram(u"Kestrel Backup"_qs);
-    reopen();
+    QCOMPARE(combo->currentText(), u"Kestrel Backup"_qs);
     QCOMPARE(m_grid->value(13), u"Kestrel Backup"_qs);
     QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
     key(Qt::Key_Down, Qt::AltModifier);
     QTRY_VERIFY(combo->view()->isVisible());
-    QCOMPARE(combo->view()->currentIndex().row(), 1);
+    QCOMPARE(combo->view()->currentIndex().row(), 0);
+    key(Qt::Key_Down);
     key(Qt::Key_Return);
     QCOMPARE(m_data->config.ProgramName, u"Kestrel Clock"_qs);
     QCOMPARE(m_grid->value(13), u"Kestrel Clock"_qs);
@@ -517,7 +528,7 @@ void TstDataSel::showingAgainReloadsFromTheSettings()
     QTest::keyClicks(QApplication::focusWidget(), u"Kestrel B"_qs);
     reopen();
     QCOMPARE(m_window->cboProgramName->currentText(), u"Kestrel B"_qs);
-    QVERIFY(m_grid->value(13).isEmpty());
+    QCOMPARE(m_grid->value(13), u"Kestrel Backup"_qs);
     QCOMPARE(m_grid->value(0), u"Kestrel Labs"_qs);
 }
 

@@ -149,9 +149,9 @@ private slots:
     void switchingWithPendingEdits_data();
     void switchingWithPendingEdits();
     void newProgramThenSwitchingStoresIntoTheNewRecord();
-    void editsRightAfterOpeningNeverOverwriteTheCurrentProgram();
-    void typedNameThatNamesNoProgramEmptiesTheFields();
-    void saveProgramWithAnEmptyName();
+    void editsRightAfterOpeningBelongToTheCurrentProgram();
+    void typingTheProgramName();
+    void saveProgramWithAnEmptyNameIsRefused();
     void deleteKeepsTheFieldsAndSaveAppendsAgain();
     void blankDatesStayBlankUntilPicked();
     void companyDetails();
@@ -289,16 +289,16 @@ void TstFrmConfig::windowAsOpened()
     QCOMPARE(tabs, (QStringList{u"Company Details"_qs, u"Program Details"_qs, u"Program Descriptions"_qs}));
     QCOMPARE(f.PageControl1->indexOf(f.tabOptions), 3);
 
-    // Company fields filled, program fields empty, dates blank.
+    // Company fields filled; the program fields show the current program.
     QCOMPARE(f.edtCompany->text(), u"Quorvane Software"_qs);
     QCOMPARE(f.edtPostal->text(), u"12345"_qs);
     QCOMPARE(items(f.cboProgramName), (QStringList{u"Alpha"_qs, u"Beta"_qs}));
-    for (QWidget *w : {static_cast<QWidget *>(f.cboProgramName), static_cast<QWidget *>(f.edtVersion),
-                       static_cast<QWidget *>(f.cboLicense), static_cast<QWidget *>(f.edtFileSizeK),
-                       static_cast<QWidget *>(f.dteFile), static_cast<QWidget *>(f.dteExpire),
-                       static_cast<QWidget *>(f.memDesc800)})
-        QVERIFY2(shown(w).isEmpty(), qPrintable(w->objectName()));
-    QCOMPARE(f.dteFile->text().trimmed(), QString());
+    QCOMPARE(shown(f.cboProgramName), u"Alpha"_qs);
+    QCOMPARE(shown(f.edtVersion), u"Field0 A"_qs);
+    QCOMPARE(shown(f.edtFileSizeK), u"1"_qs);
+    QCOMPARE(shown(f.dteFile), u"2001-07-04"_qs);
+    QCOMPARE(f.FieldsProgram, u"Alpha"_qs);
+    QVERIFY(!f.ProgramChanged && !f.CompanyChanged);
     QVERIFY(f.dteFile->calendarPopup());
     QVERIFY(!f.edtFileSizeK->isEnabled());
     QVERIFY(f.chkSiteEffects->isChecked());
@@ -347,7 +347,7 @@ void TstFrmConfig::choosingAProgramShowsItAndAsksNothing()
     QCOMPARE(f.dteFile->date(), QDate(2001, 7, 4));
     QCOMPARE(f.dteExpire->date(), QDate(2001, 8, 3));
     QCOMPARE(m_data->config.ProgramName, u"Beta"_qs);
-    QCOMPARE(m_dm->statusProgram(), u"Beta"_qs);
+    QCOMPARE(m_dm->CurrentProgram(), u"Beta"_qs);
     // The list moves with the program: Up picks the one before.
     focus(f.cboProgramName);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
@@ -399,7 +399,7 @@ void TstFrmConfig::changedProgramFieldAsksOnClosing()
     closeWindow();
     QCOMPARE(questions(), QStringList{u"question:Program data has changed, save now?"_qs});
     if (column.isEmpty())
-        QCOMPARE(m_data->config.FileSizeK, after);
+        QCOMPARE(m_data->config.FileSizeK, u"1"_qs); // the KB value always follows the size
     else
         QCOMPARE(::column(u"Alpha"_qs, column), after);
     QCOMPARE(::column(u"Beta"_qs, u"Version"_qs), u"Field0 B"_qs);
@@ -455,7 +455,7 @@ void TstFrmConfig::newProgramThenSwitchingStoresIntoTheNewRecord()
     QCOMPARE(m_form->dteExpire->date(), QDate::currentDate());
     QVERIFY(m_form->ProgramChanged);
 
-    // AppConfig still names Alpha; the new program's fields go to Gamma.
+    // Gamma is the current program; its fields go to its record.
     type(m_form->edtVersion, u"2.0"_qs);
     m_data->dialogs.questionAnswers << true;
     pick(u"Beta"_qs);
@@ -472,53 +472,79 @@ void TstFrmConfig::newProgramThenSwitchingStoresIntoTheNewRecord()
     QCOMPARE(m_form->edtVersion->text(), u"Field0 B"_qs);
 }
 
-void TstFrmConfig::editsRightAfterOpeningNeverOverwriteTheCurrentProgram()
+void TstFrmConfig::editsRightAfterOpeningBelongToTheCurrentProgram()
 {
     open();
     QCOMPARE(m_data->config.ProgramName, u"Alpha"_qs);
     type(m_form->edtVersion, u"9"_qs);
     m_data->dialogs.questionAnswers << true;
     pick(u"Beta"_qs);
-    // The fields belonged to no program: they go under the empty name they
-    // showed, never over Alpha.
-    QCOMPARE(column(u"Alpha"_qs, u"Version"_qs), u"Field0 A"_qs);
+    QCOMPARE(column(u"Alpha"_qs, u"Version"_qs), u"Field0 A9"_qs);
     QCOMPARE(column(u"Alpha"_qs, u"FileSize"_qs), u"1536"_qs);
-    QCOMPARE(column(QString(), u"Version"_qs), u"9"_qs);
+    QCOMPARE(programNames(), (QStringList{u"Alpha"_qs, u"Beta"_qs}));
     QCOMPARE(m_form->edtVersion->text(), u"Field0 B"_qs);
 }
 
-void TstFrmConfig::typedNameThatNamesNoProgramEmptiesTheFields()
+// Typing loads a program only when the text names one (in any letter case)
+// or on Enter; nothing typed is blanked.
+void TstFrmConfig::typingTheProgramName()
 {
     open();
-    pick(u"Alpha"_qs);
-    type(m_form->cboProgramName, u"x"_qs);
-    QCOMPARE(m_form->cboProgramName->currentText(), QString());
-    QCOMPARE(m_form->edtVersion->text(), QString());
-    QCOMPARE(m_form->edtFileSizeK->text(), QString());
-    QVERIFY(m_form->dteFile->isBlank());
-    QCOMPARE(m_data->config.ProgramName, QString());
-    QCOMPARE(m_dm->statusProgram(), u"Alphax"_qs);
-    // A name pasted whole names a program and loads it.
-    QGuiApplication::clipboard()->setText(u"Beta"_qs);
+    QComboBox *name = m_form->cboProgramName;
+    type(name, u" 3"_qs);
+    QCOMPARE(name->currentText(), u"Alpha 3"_qs);
+    QCOMPARE(m_form->edtVersion->text(), u"Field0 A"_qs);
+    QCOMPARE(m_data->config.ProgramName, u"Alpha"_qs);
+
+    // A stored name in another letter case, typed or pasted whole, loads it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(u"bETA"_qs);
     QTest::keySequence(QApplication::focusWidget(), QKeySequence::Paste);
-    QCOMPARE(m_form->cboProgramName->currentText(), u"Beta"_qs);
+    QCOMPARE(name->currentText(), u"bETA"_qs);
     QCOMPARE(m_form->edtVersion->text(), u"Field0 B"_qs);
+    QCOMPARE(m_data->config.ProgramName, u"Beta"_qs);
+    QCOMPARE(m_form->FieldsProgram, u"Beta"_qs);
+
+    // A name typed letter by letter that names no program stays; Enter makes
+    // it the current program, not stored yet, with empty values.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), u"Heron"_qs);
+    QCOMPARE(name->currentText(), u"Heron"_qs);
+    QCOMPARE(m_form->edtVersion->text(), u"Field0 B"_qs);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(name->currentText(), u"Heron"_qs);
+    QCOMPARE(m_form->edtVersion->text(), QString());
+    QCOMPARE(m_data->config.ProgramName, u"Heron"_qs);
+    QVERIFY(!m_dm->ProgramStored());
+
+    // Saved, it is stored and listed.
+    type(m_form->edtVersion, u"0.1"_qs);
+    m_form->Saveprogram1->trigger();
+    QVERIFY(m_dm->ProgramStored());
+    QCOMPARE(programNames(), (QStringList{u"Alpha"_qs, u"Beta"_qs, u"Heron"_qs}));
+    QCOMPARE(items(name), (QStringList{u"Alpha"_qs, u"Beta"_qs, u"Heron"_qs}));
+    QCOMPARE(column(u"Heron"_qs, u"Version"_qs), u"0.1"_qs);
     closeWindow();
     QCOMPARE(questions(), QStringList());
-    QCOMPARE(programNames(), (QStringList{u"Alpha"_qs, u"Beta"_qs}));
 }
 
-void TstFrmConfig::saveProgramWithAnEmptyName()
+void TstFrmConfig::saveProgramWithAnEmptyNameIsRefused()
 {
     open();
     type(m_form->edtVersion, u"3"_qs);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // presses no button
+    focus(m_form->cboProgramName);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    QCOMPARE(m_form->cboProgramName->currentText(), QString());
     m_form->Saveprogram1->trigger();
-    QCOMPARE(programNames(), (QStringList{QString(), u"Alpha"_qs, u"Beta"_qs}));
-    QCOMPARE(column(QString(), u"Version"_qs), u"3"_qs);
+    QCOMPARE(m_data->dialogs.calls.size(), 1);
+    QCOMPARE(m_data->dialogs.calls[0].text, u"Enter the program's name first."_qs);
+    QCOMPARE(programNames(), (QStringList{u"Alpha"_qs, u"Beta"_qs}));
     QCOMPARE(column(u"Alpha"_qs, u"Version"_qs), u"Field0 A"_qs);
+    QVERIFY(m_form->ProgramChanged);
+    m_data->dialogs.calls.clear();
     closeWindow();
-    QCOMPARE(questions(), QStringList());
+    QCOMPARE(questions(), QStringList{u"question:Program data has changed, save now?"_qs});
 }
 
 void TstFrmConfig::deleteKeepsTheFieldsAndSaveAppendsAgain()
@@ -745,7 +771,7 @@ void TstFrmConfig::translated()
     QCOMPARE(items(f.cboLicense), text(u"cboLicense.Items"_qs).split(u';'));
     QCOMPARE(items(f.cboOS), text(u"cboOS.Items"_qs).split(u';'));
     QCOMPARE(items(f.cboInstall), text(u"cboInstall.Items"_qs).split(u';'));
-    QCOMPARE(f.cboLicense->currentText(), QString());
+    QCOMPARE(f.cboLicense->currentText(), u"Field5 A"_qs);
     QVERIFY(!f.ProgramChanged && !f.CompanyChanged);
 
     // A translated item is stored as shown.
@@ -839,7 +865,7 @@ void TstFrmConfig::importPadIntoAProgram()
     QVERIFY(!m_form->ProgramChanged);
     QCOMPARE(items(m_form->cboProgramName), listed);
     QCOMPARE(m_data->config.ProgramName, program);
-    QCOMPARE(m_dm->statusProgram(), program);
+    QCOMPARE(m_dm->CurrentProgram(), program);
 
     // Nothing is asked on closing: the import saved.
     closeWindow();
@@ -860,7 +886,7 @@ void TstFrmConfig::importPadIntoTheCompany()
     // Filled like typed edits: nothing stored, no program touched.
     QCOMPARE(m_data->config.Company, u"Quorvane Software"_qs);
     QCOMPARE(column(u"Alpha"_qs, u"Version"_qs), u"Field0 A"_qs);
-    QCOMPARE(m_dm->statusProgram(), u"Alpha"_qs);
+    QCOMPARE(m_dm->CurrentProgram(), u"Alpha"_qs);
     m_data->dialogs.questionAnswers << true;
     closeWindow();
     QCOMPARE(m_data->config.Company, u"Kestrel & Sons"_qs);
@@ -894,7 +920,7 @@ void TstFrmConfig::importPadRefusedChangesNothing()
     QVERIFY(m_form->ProgramChanged);
     QCOMPARE(programNames(), (QStringList{u"Alpha"_qs, u"Beta"_qs}));
     QCOMPARE(column(u"Beta"_qs, u"Version"_qs), u"Field0 B"_qs);
-    QCOMPARE(m_dm->statusProgram(), u"Beta"_qs);
+    QCOMPARE(m_dm->CurrentProgram(), u"Beta"_qs);
 }
 
 void TstFrmConfig::checkPadListsFindingsThatLeadToTheirFields()
@@ -990,13 +1016,13 @@ void TstFrmConfig::exportPadAsksThenWritesTheFieldsAsShown()
 void TstFrmConfig::fullDiskKeepsTheOldFile_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::newRow("Save company, then the settings are saved") << u"kelsprint.ini"_qs;
+    QTest::newRow("Save company") << u"kelsprint.ini"_qs;
     QTest::newRow("Export PAD") << u"Alpha.xml"_qs;
 }
 
-// On a full disk the file written keeps its old bytes, and the failure names
-// it and the reason: in the window's box for the PAD export, and for the
-// settings (written at the end, see the start-up tests) as the error raised.
+// On a full disk the file written keeps its old bytes, and the window's box
+// names it and the reason; company edits that could not be written stay
+// unsaved.
 void TstFrmConfig::fullDiskKeepsTheOldFile()
 {
     QFETCH(QString, file);
@@ -1005,26 +1031,20 @@ void TstFrmConfig::fullDiskKeepsTheOldFile()
     m_data->dir.write(file, old);
     const QString told = u"Cannot write \""_qs + target + u"\": the disk is full"_qs;
     open();
-    if (file == u"kelsprint.ini"_qs) {
+    const bool settings = file == u"kelsprint.ini"_qs;
+    if (settings) {
         type(m_form->edtCity, u"Springfield"_qs);
-        m_form->Savecompany1->trigger();
-        TFileSizeLimit full(old.size());
-        try {
-            m_data->config.Save();
-            QFAIL("the settings were saved on a full disk");
-        } catch (const EFileError &e) {
-            QCOMPARE(e.message(), told);
-        }
     } else {
         m_data->dialogs.questionAnswers << true;
         m_data->dialogs.fileAnswers << target;
-        {
-            TFileSizeLimit full(old.size());
-            m_form->ExportPAD1->trigger();
-        }
-        QCOMPARE(m_data->dialogs.texts(), QStringList{ApplicationTitle() + u'|' + told});
-        QCOMPARE(m_data->dialogs.calls.last().parent, m_form.get());
     }
+    {
+        TFileSizeLimit full(old.size());
+        (settings ? m_form->Savecompany1 : m_form->ExportPAD1)->trigger();
+    }
+    QCOMPARE(m_data->dialogs.texts(), QStringList{ApplicationTitle() + u'|' + told});
+    QCOMPARE(m_data->dialogs.calls.last().parent, m_form.get());
+    QCOMPARE(m_form->CompanyChanged, settings);
     QCOMPARE(m_data->dir.read(file), old);
     QCOMPARE(QDir(m_data->dir.path()).entryList({file + u'*'}, QDir::Files | QDir::Hidden), QStringList{file});
 }

@@ -687,6 +687,7 @@ void TstFrmSites::typedEditSurvivesTheProgramsEnd()
     TScratchDir dir;
     TScriptedDialogs dialogs;
     fillTables(dir, kSites);
+    dir.write(QStringLiteral("kelsprint.ini"), "[LastProgram]\nProgramName=Tool\n");
     bool typed = false;
     QTimer::singleShot(0, qApp, [&] {
         // The program ends however the typing went.
@@ -714,10 +715,9 @@ void TstFrmSites::typedEditSurvivesTheProgramsEnd()
     QCOMPARE(sqlValue(sites(dir), QStringLiteral("SELECT Username || '|' || UserNotes FROM Sites "
                                                  "WHERE SiteName = 'Gamma'")),
              QStringLiteral("gamma|still typing"));
-    // No program was chosen: the status row is noted for the empty name.
-    QCOMPARE(sqlValue(progSite(dir), QStringLiteral("SELECT quote(ProgramName) || OldVersion FROM ProgSite "
-                                                    "WHERE SiteName = 'Gamma' AND ProgramName = ''")),
-             QStringLiteral("''1"));
+    QCOMPARE(sqlValue(progSite(dir), QStringLiteral("SELECT ProgramName || OldVersion FROM ProgSite "
+                                                    "WHERE SiteName = 'Gamma' AND ProgramName = 'Tool'")),
+             QStringLiteral("Tool1"));
 }
 
 int main(int argc, char *argv[])

@@ -3,6 +3,7 @@
 #include "dm.h"
 #include "errors.h"
 #include "filesizelimit.h"
+#include "fconfig.h"
 #include "fdatasel.h"
 #include "fmain.h"
 #include "fsites.h"
@@ -13,7 +14,11 @@
 #include "showerror.h"
 #include "startup.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QLockFile>
 #include <QMenu>
 #include <QMessageBox>
@@ -75,6 +80,39 @@ void inLoop(std::function<void()> code)
     QTimer::singleShot(0, qApp, std::move(code));
 }
 
+// Opens the configuration window as View > Configuration does and puts the
+// cursor at the end of the field.
+TfrmConfig *openConfiguration()
+{
+    Form1->findChild<QAction *>(QStringLiteral("Configuration1"))->trigger();
+    auto *config = Form1->findChild<TfrmConfig *>();
+    return config && QTest::qWaitForWindowActive(config) ? config : nullptr;
+}
+
+void typeInto(QWidget *field, const QString &text)
+{
+    field->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End,
+                    qobject_cast<QPlainTextEdit *>(field) ? Qt::ControlModifier : Qt::NoModifier);
+    QTest::keyClicks(QApplication::focusWidget(), text);
+}
+
+// The child process of saveCompanyIsOnDiskAtOnce: saves the company in the
+// configuration window and is killed at once.
+int saveCompanyAndGetKilled(int &argc, char **argv, const QString &dir)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    TApplication app(argc, argv);
+    TScriptedDialogs dialogs;
+    inLoop([] {
+        TfrmConfig *config = openConfiguration();
+        typeInto(config->edtCompany, QStringLiteral(" Ltd"));
+        config->Savecompany1->trigger();
+        ::kill(::getpid(), SIGKILL);
+    });
+    return runProgram(app, dir);
+}
+
 // Throws from its event handler.
 class TThrower final : public QObject
 {
@@ -99,6 +137,9 @@ private slots:
     void signalClosesLikeExit();
     void fullDiskAtExitKeepsTheFiles_data();
     void fullDiskAtExitKeepsTheFiles();
+    void signalWithAQuestionOpenKeepsTheEdits_data();
+    void signalWithAQuestionOpenKeepsTheEdits();
+    void saveCompanyIsOnDiskAtOnce();
     void unreadableSettingsNeverOverwritten();
     void dataModuleErrorShownOnce();
     void qtSpeaksTheChosenLanguageFromTheStart_data();
@@ -230,6 +271,91 @@ void TstStartup::fullDiskAtExitKeepsTheFiles()
     }
     // No part of a new file is left beside them.
     QCOMPARE(QDir(dir.path()).entryList({u"*.ini.*"_qs}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TstStartup::signalWithAQuestionOpenKeepsTheEdits_data()
+{
+    signalClosesLikeExit_data();
+}
+
+// Closing the configuration window asks about its unsaved edits; a signal
+// while that question is open ends the program within 2 s, asking nothing
+// more, and the next start offers the edits back as unsaved edits.
+void TstStartup::signalWithAQuestionOpenKeepsTheEdits()
+{
+    QFETCH(int, signal);
+    TScratchDir dir;
+    TScriptedDialogs dialogs;
+    // The current program has no row (a repair lost it): the settings hold
+    // its only copy.
+    dir.write(QStringLiteral("kelsprint.ini"),
+              "[Company]\nCompany=Kestrel\n[LastProgram]\nProgramName=Tool\nVersion=2.5\nFileSize=1233920\n");
+    QElapsedTimer sinceSignal;
+    dialogs.whileAsking = [&] {
+        sinceSignal.start();
+        ::raise(signal);
+    };
+    inLoop([&] {
+        TfrmConfig *config = openConfiguration();
+        QVERIFY(config);
+        typeInto(config->edtCompany, QStringLiteral(" Ltd"));
+        typeInto(config->edtVersion, QStringLiteral(".1"));
+        typeInto(config->memDesc250, QStringLiteral("first"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("second"));
+        config->close();
+    });
+    QCOMPARE(runProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 0);
+    QVERIFY(sinceSignal.isValid());
+    QCOMPARE_LT(sinceSignal.elapsed(), 2000);
+    QCOMPARE(dialogs.texts(u"question"_qs), QStringList{u"Quorvane Submit|Company data has changed, save now?"_qs});
+    QCOMPARE(dialogs.texts(), QStringList{u"Table Error|Tool is not in the program table; its details from the "
+                                          "settings file are shown. Save it to add it again."_qs});
+    QVERIFY(QFile::exists(dir.file(QStringLiteral("kelsprint.unsaved"))));
+    QVERIFY(!QFile::exists(dir.file(QStringLiteral("kelsprint.lock"))));
+    const TIniFile settings(dir.file(QStringLiteral("kelsprint.ini")));
+    QCOMPARE(settings.readString(u"Company"_qs, u"Company"_qs, {}), QStringLiteral("Kestrel"));
+    QCOMPARE(settings.readString(u"LastProgram"_qs, u"ProgramName"_qs, {}), QStringLiteral("Tool"));
+    QCOMPARE(settings.readString(u"LastProgram"_qs, u"Version"_qs, {}), QStringLiteral("2.5"));
+
+    // The next start offers them back.
+    dialogs.whileAsking = {};
+    dialogs.calls.clear();
+    dialogs.questionAnswers << true;
+    QStringList shown;
+    bool unsaved = false;
+    inLoop([&] {
+        auto *config = Form1->findChild<TfrmConfig *>();
+        QVERIFY(config && config->isVisible());
+        shown << config->edtCompany->text() << config->cboProgramName->currentText() << config->edtVersion->text()
+              << config->memDesc250->toPlainText();
+        unsaved = config->CompanyChanged && config->ProgramChanged;
+        config->close(); // No to both questions: dropped
+        Form1->close();
+    });
+    QCOMPARE(runProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 0);
+    QCOMPARE(shown, (QStringList{u"Kestrel Ltd"_qs, u"Tool"_qs, u"2.5.1"_qs, u"first\nsecond"_qs}));
+    QVERIFY(unsaved);
+    QCOMPARE(dialogs.texts(u"question"_qs),
+             (QStringList{u"Quorvane Submit|Unsaved changes from the last session were kept: restore them?"_qs,
+                          u"Quorvane Submit|Company data has changed, save now?"_qs,
+                          u"Quorvane Submit|Program data has changed, save now?"_qs}));
+    QVERIFY(!QFile::exists(dir.file(QStringLiteral("kelsprint.unsaved"))));
+}
+
+void TstStartup::saveCompanyIsOnDiskAtOnce()
+{
+    TScratchDir dir;
+    dir.write(QStringLiteral("kelsprint.ini"), "[Company]\nCompany=Kestrel\n");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QS_SAVE_COMPANY_AND_KILL"), dir.path());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(TIniFile(dir.file(QStringLiteral("kelsprint.ini"))).readString(u"Company"_qs, u"Company"_qs, {}),
+             QStringLiteral("Kestrel Ltd"));
 }
 
 void TstStartup::unreadableSettingsNeverOverwritten()
@@ -422,6 +548,8 @@ int main(int argc, char *argv[])
         QLockFile file(lock);
         _exit(file.tryLock(0) ? 0 : 1);
     }
+    if (const QString dir = qEnvironmentVariable("QS_SAVE_COMPANY_AND_KILL"); !dir.isEmpty())
+        return saveCompanyAndGetKilled(argc, argv, dir);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TApplication app(argc, argv);
     TstStartup test;

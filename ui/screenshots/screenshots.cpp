@@ -253,9 +253,7 @@ bool saveConfigWindow(const QString &file)
     DM1->SaveProgram(c.ProgramName);
 
     TfrmConfig config;
-    config.show();
-    config.setProgramNameText(c.ProgramName);
-    config.cboProgramNameChange();
+    config.show(); // on the current program, the one just saved
     QCoreApplication::processEvents(); // the layouts settle
     return save(&config, file);
 }
