@@ -282,6 +282,7 @@ void mergeCatalogue(TSqlDatabase &db, QFile &catalogue, TImportSteps &steps, boo
         // The merge is the second half of an update.
         steps.done(bytes.size() + 1, 1, 50 + percentOf(reader.bytesRead(), catalogueSize) / 2);
     }
+    writeRowCount(db, SitesTable().schema(), SitesTable());
     tx.commit();
     steps.report(100);
 }
@@ -339,7 +340,9 @@ bool TDM1::UpdateSites(const std::function<void(const QString &)> &progress)
 
 void TDM1::mergeStarterSites()
 {
-    if (!isOpen(SitesTable()))
+    // Nor is a list that a repair emptied or put in place of a file set
+    // aside in this start: the user is told, and the list stays as it is.
+    if (!isOpen(SitesTable()) || m_setAside.contains(SitesTable().name))
         return;
     // Any row at all, a dead one too, makes the table the user's list: it is
     // never filled from the starter file again.
