@@ -284,19 +284,12 @@ void TDM1::noteRowCount(const TTableDef &table)
     // many rows to find.
     const QString schema = table.schema();
     try {
-        qint64 stored = -1;
-        try {
-            stored = storedRowCount(*m_db, schema);
-        } catch (const EDatabaseError &e) {
-            if (e.isDamage())
-                throw;
-        }
         qint64 rows = 0;
         {
             TSqlStatement count(*m_db, QStringLiteral("SELECT count(*) FROM %1.%2").arg(sqlName(schema), sqlName(table.name)));
             rows = count.step() ? count.integer(0) : 0;
         }
-        if (rows != stored)
+        if (rows != storedRowCount(*m_db, schema))
             writeRowCount(*m_db, schema, table);
     } catch (const EDatabaseError &e) {
         // In use by another program, or it cannot be written: noted at a

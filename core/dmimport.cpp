@@ -340,8 +340,9 @@ bool TDM1::UpdateSites(const std::function<void(const QString &)> &progress)
 
 void TDM1::mergeStarterSites()
 {
-    // Nor is a list that a repair emptied or put in place of a file set
-    // aside in this start: the user is told, and the list stays as it is.
+    // A list that a repair emptied, or that took the place of a file set
+    // aside, is not filled in that start either: the user is told of the
+    // loss, and the list stays as it is.
     if (!isOpen(SitesTable()) || m_setAside.contains(SitesTable().name))
         return;
     // Any row at all, a dead one too, makes the table the user's list: it is

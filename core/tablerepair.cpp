@@ -845,12 +845,13 @@ TRepairResult repairTableFile(const QString &path, const TTableDef &table)
         throw EFileError(TranslateMsg(QStringLiteral("Cannot read \"%1\": %2")).arg(path, in.errorString()));
     const QByteArray head = in.read(65536);
 
-    // The engine reads a copy: the file as it is, then, while that does not
-    // find the table or meets damage, the copy with a rebuilt header for
-    // the file's page size (for each page size its first page allows, the
-    // likeliest first, when its header is damaged). The first version that
-    // finds the table tells the page size; a header of another size would
-    // only misread the same pages.
+    // The engine reads a copy: the file as it is, then, while no version
+    // has found the table, the copy with a rebuilt header for the file's
+    // page size (for each page size its first page allows, the likeliest
+    // first, when its header is damaged). The first version that finds the
+    // table tells the page size; a header of another size would only
+    // misread the same pages, and the page scan below finds the rows that
+    // this reading could not reach.
     const QString scratch = path + QStringLiteral(".recovering");
     const auto removeScratch = qScopeGuard([&scratch] { QFile::remove(scratch); });
     copyFile(in, scratch);
@@ -865,21 +866,11 @@ TRepairResult repairTableFile(const QString &path, const TTableDef &table)
                                  ? QList<int>{int(headerPageSize)}
                                  : candidatePageSizes(head, in.size());
     TRecovered known;
-    for (qsizetype v = -1; v < sizes.size(); ++v) {
-        if (v >= 0) {
-            if (known.clean || (known.found && known.pageSize != sizes[v]))
-                continue;
+    for (qsizetype v = -1; v < sizes.size() && !known.found; ++v) {
+        if (v >= 0)
             writeHeader(scratch, rebuiltHeader(in.size(), sizes[v]));
-        }
         try {
-            const TRecovered r = recover(scratch, table, keep);
-            if (!known.found) {
-                known = r;
-            } else if (r.found) {
-                known.clean = known.clean || r.clean;
-                if (known.expectedRows < 0)
-                    known.expectedRows = r.expectedRows;
-            }
+            known = recover(scratch, table, keep);
         } catch (const EDatabaseError &) {
             // This version cannot be read at all; try the next.
         }

@@ -199,6 +199,8 @@ void writeRowCount(TSqlDatabase &db, const QString &schema, const TTableDef &tab
 
 qint64 storedRowCount(TSqlDatabase &db, const QString &schema)
 {
+    if (!tableExists(db, schema, QStringLiteral("TableInfo")))
+        return -1;
     TSqlStatement q(db, QStringLiteral("SELECT \"Value\" FROM %1.\"TableInfo\" WHERE \"Name\" = 'Rows'")
                             .arg(sqlName(schema)));
     if (!q.step())
@@ -238,12 +240,6 @@ QStringList tableColumns(TSqlDatabase &db, const QString &schema, const QString 
     while (q.step())
         columns << q.text(0);
     return columns;
-}
-
-int userVersion(TSqlDatabase &db, const QString &schema)
-{
-    TSqlStatement q(db, QStringLiteral("PRAGMA %1.user_version").arg(sqlName(schema)));
-    return q.step() ? int(q.integer(0)) : 0;
 }
 
 bool tableExists(TSqlDatabase &db, const QString &schema, const QString &table)

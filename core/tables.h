@@ -34,7 +34,6 @@ struct TTableDef
 };
 
 constexpr int LayoutVersion = 101;   // 1.1
-constexpr int OldLayoutVersion = 100; // 1.0
 constexpr int TableLocale = 1033;     // United States English
 
 const TTableDef &ProgramsTable();
@@ -68,6 +67,4 @@ QStringList tableColumns(TSqlDatabase &db, const QString &schema, const QString 
 QString linesFromTable(const QString &text);
 QString linesToTable(const QString &text);
 
-// PRAGMA user_version of the schema.
-int userVersion(TSqlDatabase &db, const QString &schema);
 bool tableExists(TSqlDatabase &db, const QString &schema, const QString &table);
