@@ -59,6 +59,14 @@ QStringList record(const TConfig &c)
             c.Desc800};
 }
 
+// Tables made by a data module that saved one program, "Tool".
+void saveTool(TDataFixture &f)
+{
+    TDM1 dm;
+    fillRecord(f.config, QStringLiteral("Tool"));
+    dm.SaveProgram(QStringLiteral("Tool"));
+}
+
 void overwrite(const QString &file, qint64 at, const QByteArray &bytes)
 {
     QFile f(file);
@@ -88,11 +96,7 @@ QString siteName(int i)
 // bytes of Sites.DAT.
 QByteArray makeTables(TDataFixture &f)
 {
-    {
-        TDM1 dm;
-        fillRecord(f.config, QStringLiteral("Tool"));
-        dm.SaveProgram(QStringLiteral("Tool"));
-    }
+    saveTool(f);
     sqlExec(f.dir.file(QStringLiteral("ProgSite.DAT")),
             QStringLiteral("INSERT INTO ProgSite VALUES ('Tool', 'Site 0001', 1, 0, 0, 'F1')"));
     {
@@ -869,11 +873,7 @@ void TstDM::foreignFileSetAside()
     QFETCH(QString, sql);
     QFETCH(QString, holds);
     TDataFixture f;
-    {
-        TDM1 dm;
-        fillRecord(f.config, QStringLiteral("Tool"));
-        dm.SaveProgram(QStringLiteral("Tool"));
-    }
+    saveTool(f);
     QVERIFY(QFile::remove(f.dir.file(file)));
     if (sql == QLatin1String("copy of Sites.DAT"))
         QVERIFY(QFile::copy(f.dir.file(QStringLiteral("Sites.DAT")), f.dir.file(file)));
@@ -930,11 +930,7 @@ void TstDM::lockAtStart()
     QFETCH(int, holdMs);
     QFETCH(QString, notice);
     TDataFixture f;
-    {
-        TDM1 dm;
-        fillRecord(f.config, QStringLiteral("Tool"));
-        dm.SaveProgram(QStringLiteral("Tool"));
-    }
+    saveTool(f);
     const QString sites = f.dir.file(QStringLiteral("Sites.DAT"));
     sqlExec(sites, QStringLiteral("INSERT INTO Sites (SiteName, Username, Password) VALUES ('A', 'kelsprint', 'x')"));
     f.config.Version = QStringLiteral("from the settings");
@@ -1007,11 +1003,7 @@ void TstDM::writeWaitsForLock()
     QFETCH(QString, write);
     QFETCH(int, holdMs);
     TDataFixture f;
-    {
-        TDM1 dm;
-        fillRecord(f.config, QStringLiteral("Tool"));
-        dm.SaveProgram(QStringLiteral("Tool"));
-    }
+    saveTool(f);
     const QString path = f.dir.file(file);
     sqlExec(f.dir.file(QStringLiteral("Sites.DAT")), QStringLiteral("INSERT INTO Sites (SiteName) VALUES ('A')"));
     std::optional<TDM1> dm;
@@ -1086,11 +1078,7 @@ void TstDM::readOnly()
     QFETCH(QString, notice);
     QFETCH(QString, saveError);
     TDataFixture f;
-    {
-        TDM1 dm;
-        fillRecord(f.config, QStringLiteral("Tool"));
-        dm.SaveProgram(QStringLiteral("Tool"));
-    }
+    saveTool(f);
     const QString sites = f.dir.file(QStringLiteral("Sites.DAT"));
     if (setup.contains(QLatin1String("Programs.DAT missing")))
         QVERIFY(QFile::remove(f.dir.file(QStringLiteral("Programs.DAT"))));
