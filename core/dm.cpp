@@ -78,11 +78,6 @@ TConfig &config()
     return *AppConfig;
 }
 
-QString schemaOf(const TTableDef &table)
-{
-    return table.name + QStringLiteral("File");
-}
-
 QDate readDate(const TSqlStatement &q, int column)
 {
     if (q.isNull(column))
@@ -144,6 +139,36 @@ void copyRecord(const TConfig &from, TConfig &to)
 [[noreturn]] void refuseName(const QString &text)
 {
     throw EDatabaseError(SQLITE_CONSTRAINT, text);
+}
+
+// A file of another program's tables, or of a table of this name with
+// other columns: what it holds, for the message.
+class EForeignFile : public TException
+{
+public:
+    explicit EForeignFile(const QString &holds)
+        : TException(holds)
+    {
+    }
+};
+
+// The tables of the schema other than the description, with their columns:
+// "Sites (SiteName, HomeUrl, ...)"; empty when there are none.
+QString tablesOf(TSqlDatabase &db, const QString &schema)
+{
+    QStringList names;
+    {
+        TSqlStatement q(db, QStringLiteral("SELECT name FROM %1.sqlite_schema WHERE type = 'table' "
+                                           "AND name NOT LIKE 'sqlite!_%' ESCAPE '!' AND name <> 'TableInfo' "
+                                           "COLLATE NOCASE ORDER BY name")
+                                .arg(sqlName(schema)));
+        while (q.step())
+            names << q.text(0);
+    }
+    QStringList tables;
+    for (const QString &name : std::as_const(names))
+        tables << QStringLiteral("%1 (%2)").arg(name, tableColumns(db, schema, name).join(QStringLiteral(", ")));
+    return tables.join(QStringLiteral("; "));
 }
 
 bool writableFolder(const QString &folder)
@@ -220,7 +245,7 @@ void TDM1::DataModuleCreate()
 
 void TDM1::attach(const TTableDef &table)
 {
-    TSqlStatement q(*m_db, QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(sqlName(schemaOf(table))));
+    TSqlStatement q(*m_db, QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(sqlName(table.schema())));
     q.bind(1, filePath(table)).run();
 }
 
@@ -228,7 +253,7 @@ void TDM1::detach(const TTableDef &table)
 {
     m_open.remove(table.name);
     try {
-        m_db->exec(QStringLiteral("DETACH DATABASE %1").arg(sqlName(schemaOf(table))));
+        m_db->exec(QStringLiteral("DETACH DATABASE %1").arg(sqlName(table.schema())));
     } catch (const EDatabaseError &) {
         // It was not attached.
     }
@@ -236,9 +261,10 @@ void TDM1::detach(const TTableDef &table)
 
 void TDM1::DBUpdates(const TTableDef &table)
 {
-    const QString schema = schemaOf(table);
-    if (table.addedIn101.isEmpty() || userVersion(*m_db, schema) != OldLayoutVersion
-        || !tableExists(*m_db, schema, table.name))
+    // The 1.0 layout is told by its columns: a file that another tool wrote
+    // may lack the version.
+    const QString schema = table.schema();
+    if (layoutOf(table, tableColumns(*m_db, schema, table.name)) != TLayoutMatch::Old)
         return;
     const TFieldDef *added = table.field(table.addedIn101);
     TSqlTransaction tx(*m_db);
@@ -251,33 +277,86 @@ void TDM1::DBUpdates(const TTableDef &table)
 
 void TDM1::openFile(const TTableDef &table)
 {
-    const QString schema = schemaOf(table);
+    const QString schema = table.schema();
     attach(table);
-    // The full check: a damaged byte can leave pages that read well but an
-    // index that no longer matches its table, which the quick check misses
-    // and which would let a second row of the same key in.
-    TSqlStatement check(*m_db, QStringLiteral("PRAGMA %1.integrity_check").arg(sqlName(schema)));
-    if (check.step() && check.text(0) != QLatin1String("ok"))
-        throw EDatabaseError(SQLITE_CORRUPT, tableFileProblem(SQLITE_CORRUPT, table.fileName()));
+    {
+        // The full check: a damaged byte can leave pages that read well but
+        // an index that no longer matches its table, which the quick check
+        // misses and which would let a second row of the same key in. The
+        // statement ends here: the engine does not wait for another
+        // program's lock to write a file that a statement still reads.
+        TSqlStatement check(*m_db, QStringLiteral("PRAGMA %1.integrity_check").arg(sqlName(schema)));
+        if (check.step() && check.text(0) != QLatin1String("ok"))
+            throw EDatabaseError(SQLITE_CORRUPT, tableFileProblem(SQLITE_CORRUPT, table.fileName()));
+    }
+    // Only a file with the table at a layout of the program is used; an
+    // empty one, or one that holds nothing but the table's description,
+    // gets the table.
+    const QStringList columns = tableColumns(*m_db, schema, table.name);
+    if (columns.isEmpty() || layoutOf(table, columns) == TLayoutMatch::Foreign) {
+        const QString holds = tablesOf(*m_db, schema);
+        if (!holds.isEmpty())
+            throw EForeignFile(holds);
+    }
     DBUpdates(table);
-    if (!tableExists(*m_db, schema, table.name))
+    if (columns.isEmpty())
         createLayout(*m_db, schema, table);
-    if (sqlite3_db_readonly(m_db->handle(), schema.toUtf8().constData()) == 1)
+    const bool readOnly = sqlite3_db_readonly(m_db->handle(), schema.toUtf8().constData()) == 1;
+    if (readOnly)
         m_notices << tableFileProblem(SQLITE_READONLY, table.fileName());
+    else
+        noteRowCount(table);
+}
+
+void TDM1::noteRowCount(const TTableDef &table)
+{
+    // Another program may have added or deleted rows since the program's
+    // last write: the number is noted again, so that a repair knows how
+    // many rows to find.
+    const QString schema = table.schema();
+    try {
+        qint64 rows = 0;
+        {
+            TSqlStatement count(*m_db, QStringLiteral("SELECT count(*) FROM %1.%2").arg(sqlName(schema), sqlName(table.name)));
+            rows = count.step() ? count.integer(0) : 0;
+        }
+        if (rows != storedRowCount(*m_db, schema))
+            writeRowCount(*m_db, schema, table);
+    } catch (const EDatabaseError &e) {
+        // In use by another program, or it cannot be written: noted at a
+        // later start.
+        if (e.isDamage())
+            throw;
+    }
 }
 
 void TDM1::repair(const TTableDef &table)
 {
     const TRepairResult r = repairTableFile(filePath(table), table);
+    m_setAside.insert(table.name);
     const QString kept = QFileInfo(r.keptAs).fileName();
     if (r.unreadable)
         m_notices << TranslateMsg(QStringLiteral("%1 could not be read at all. It is kept as %2 and an empty table "
                                                  "was created in its place."))
                          .arg(table.fileName(), kept);
+    else if (r.expectedRows > r.rows)
+        m_notices << TranslateMsg(QStringLiteral("%1 was damaged and has been repaired: %2 of %3 rows could not be "
+                                                 "recovered; the damaged file is kept as %4."))
+                         .arg(table.fileName(), QLocale().toString(r.expectedRows - r.rows),
+                              QLocale().toString(r.expectedRows), kept);
     else if (!r.complete)
         m_notices << TranslateMsg(QStringLiteral("%1 was damaged and has been repaired, but not every row could be "
                                                  "read: %2 came back. The damaged file is kept as %3."))
                          .arg(table.fileName(), QLocale().toString(r.rows), kept);
+}
+
+void TDM1::setAside(const TTableDef &table, const QString &holds)
+{
+    const QString kept = QFileInfo(moveAside(filePath(table))).fileName();
+    m_setAside.insert(table.name);
+    m_notices << TranslateMsg(QStringLiteral("%1 is not a table file of this program: it holds %2. It is kept as %3 "
+                                             "and an empty table was created in its place."))
+                     .arg(table.fileName(), holds, kept);
 }
 
 void TDM1::openOrRepair(const TTableDef &table)
@@ -289,10 +368,16 @@ void TDM1::openOrRepair(const TTableDef &table)
         m_notices << TranslateMsg(QStringLiteral("%1 is a folder, not a table file. It was moved aside as %2 and an "
                                                  "empty table was created in its place."))
                          .arg(table.fileName(), QFileInfo(kept).fileName());
+        m_setAside.insert(table.name);
     } else if (lacksTableHeader(path)) {
         repair(table);
     }
     try {
+        openFile(table);
+        return;
+    } catch (const EForeignFile &e) {
+        detach(table);
+        setAside(table, e.message());
         openFile(table);
         return;
     } catch (const EDatabaseError &e) {
@@ -494,6 +579,7 @@ void TDM1::writeProgram(const QString &name, const TConfig &record)
         QStringList params;
         for (qsizetype i = 0; i <= fields.size(); ++i)
             params << u'?' + QString::number(i + 1);
+        TSqlTransaction tx(*m_db);
         TSqlStatement insert(*m_db, QStringLiteral("INSERT INTO \"Programs\" (\"ProgramName\", %1) VALUES (%2)")
                                         .arg(fields.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
         insert.bind(1, name);
@@ -501,6 +587,8 @@ void TDM1::writeProgram(const QString &name, const TConfig &record)
         for (const TProgramField &f : RecordFields)
             bindField(insert, index++, f, record);
         insert.run();
+        writeRowCount(*m_db, ProgramsTable().schema(), ProgramsTable());
+        tx.commit();
     }
 }
 
@@ -510,8 +598,11 @@ void TDM1::AddProgram(const QString &name)
         refuseName(TranslateMsg(QStringLiteral("Enter the program's name first.")));
     if (const std::optional<QString> stored = StoredProgramName(name))
         refuseName(TranslateMsg(QStringLiteral("A program named %1 exists already.")).arg(*stored));
+    TSqlTransaction tx(*m_db);
     TSqlStatement q(*m_db, QStringLiteral("INSERT INTO \"Programs\" (\"ProgramName\") VALUES (?1)"));
     q.bind(1, name).run();
+    writeRowCount(*m_db, ProgramsTable().schema(), ProgramsTable());
+    tx.commit();
 }
 
 void TDM1::DeleteProgram(const QString &name)
@@ -519,8 +610,13 @@ void TDM1::DeleteProgram(const QString &name)
     const std::optional<QString> stored = StoredProgramName(name);
     if (!stored)
         return;
-    TSqlStatement q(*m_db, QStringLiteral("DELETE FROM \"Programs\" WHERE \"ProgramName\" = ?1"));
-    q.bind(1, *stored).run();
+    {
+        TSqlTransaction tx(*m_db);
+        TSqlStatement q(*m_db, QStringLiteral("DELETE FROM \"Programs\" WHERE \"ProgramName\" = ?1"));
+        q.bind(1, *stored).run();
+        writeRowCount(*m_db, ProgramsTable().schema(), ProgramsTable());
+        tx.commit();
+    }
     if (sameProgram(*stored, CurrentProgram())) {
         m_programStored = false;
         emit currentProgramChanged();

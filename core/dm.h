@@ -205,6 +205,8 @@ private:
     void openOrRepair(const TTableDef &table);
     void openFile(const TTableDef &table);
     void repair(const TTableDef &table);
+    void setAside(const TTableDef &table, const QString &holds);
+    void noteRowCount(const TTableDef &table);
     QString problem(const TTableDef &table, const std::exception &e) const;
     void attach(const TTableDef &table);
     void detach(const TTableDef &table);
@@ -225,6 +227,9 @@ private:
     QString m_folder;
     std::unique_ptr<TSqlDatabase> m_db;
     QSet<QString> m_open;
+    // Tables that a repair emptied or put in place of a file set aside in
+    // this start: the starter catalogue does not fill them.
+    QSet<QString> m_setAside;
     QStringList m_notices;
     bool m_programStored = false;
 

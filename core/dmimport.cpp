@@ -306,6 +306,7 @@ void mergeCatalogue(TSqlDatabase &db, QFile &catalogue, TImportSteps &steps, boo
         // The merge is the second half of an update.
         steps.done(bytes.size() + 1, 1, 50 + percentOf(reader.bytesRead(), catalogueSize) / 2);
     }
+    writeRowCount(db, SitesTable().schema(), SitesTable());
     tx.commit();
     steps.report(100);
 }
@@ -372,7 +373,10 @@ bool TDM1::UpdateSites(const std::function<void(const QString &)> &progress)
 
 void TDM1::mergeStarterSites()
 {
-    if (!isOpen(SitesTable()))
+    // A list that a repair emptied, or that took the place of a file set
+    // aside, is not filled in that start either: the user is told of the
+    // loss, and the list stays as it is.
+    if (!isOpen(SitesTable()) || m_setAside.contains(SitesTable().name))
         return;
     // Any row at all, a dead one too, makes the table the user's list: it is
     // never filled from the starter file again.

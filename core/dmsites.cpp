@@ -299,6 +299,7 @@ void TDM1::Post()
     }
     if (m_progSiteEdit) {
         const TProgSiteEdit &e = *m_progSiteEdit;
+        TSqlTransaction tx(*m_db);
         TSqlStatement q(*m_db, QStringLiteral(
             "INSERT INTO \"ProgSite\" (\"ProgramName\", \"SiteName\", \"Submitted\", \"Published\", \"OldVersion\", "
             "\"FileID\") VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (\"ProgramName\", \"SiteName\") DO UPDATE SET "
@@ -318,6 +319,8 @@ void TDM1::Post()
         else
             q.bindNull(6);
         q.run();
+        writeRowCount(*m_db, ProgSiteTable().schema(), ProgSiteTable());
+        tx.commit();
         // The kept flags of that program now hold what was written; reading
         // them all again would hold up the grid's next paint after every edit.
         if (m_storedFlags.valid && m_storedFlags.program == e.program)

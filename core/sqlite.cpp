@@ -7,6 +7,20 @@
 #include <cstring>
 #include <sqlite3.h>
 
+namespace {
+int lockWait = 5000;
+}
+
+int lockWaitMs()
+{
+    return lockWait;
+}
+
+void setLockWaitMs(int ms)
+{
+    lockWait = ms;
+}
+
 EDatabaseError::EDatabaseError(int code, const QString &message)
     : TException(message)
     , m_code(code)
@@ -68,7 +82,10 @@ TSqlDatabase::TSqlDatabase(const QString &path, Mode mode)
         throw EDatabaseError(rc, QStringLiteral("Cannot open the database \"%1\": %2").arg(path, text));
     }
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, LockWaitMs);
+    sqlite3_busy_timeout(m_db, lockWait);
+    // A double-quoted name is always a name: a column that a table lacks
+    // is an error, not a text that reads as the column's value.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     // Set once: setting it again would make every prepared statement
     // prepare itself anew.
     sqlite3_set_authorizer(m_db, &TSqlDatabase::authorize, this);
@@ -294,10 +311,10 @@ QVariant TSqlStatement::value(int column) const
     }
 }
 
-TSqlTransaction::TSqlTransaction(TSqlDatabase &db)
+TSqlTransaction::TSqlTransaction(TSqlDatabase &db, Start start)
     : m_db(db)
 {
-    m_db.exec(QStringLiteral("BEGIN"));
+    m_db.exec(start == Start::Immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
 }
 
 TSqlTransaction::~TSqlTransaction()

@@ -11,9 +11,11 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// How long every connection waits for a lock that another connection holds
-// (the sqlite3 shell, a backup tool, a second instance) before it gives up.
-constexpr int LockWaitMs = 5000;
+// How long every connection opened from now on waits for a lock that
+// another connection holds (the sqlite3 shell, a backup tool, a second
+// instance) before it gives up: 5 s unless set otherwise (tests shorten it).
+int lockWaitMs();
+void setLockWaitMs(int ms);
 
 // An error reported by the database engine. code() is SQLite's primary
 // result code (SQLITE_CORRUPT, SQLITE_CONSTRAINT, ...), extendedCode() the
@@ -126,10 +128,19 @@ private:
 };
 
 // A transaction that rolls back unless committed.
+//
+// The engine waits for another program's lock only while the connection
+// holds none on that file: a write that follows a read of the same file in
+// one transaction, or that runs while a statement still reads it, fails at
+// once. So a transaction that will write either takes the write locks at
+// its start (Immediate: every file of the connection, for a connection to
+// one file), or starts deferred with the write as its first statement, no
+// statement of the connection reading that file.
 class TSqlTransaction
 {
 public:
-    explicit TSqlTransaction(TSqlDatabase &db);
+    enum class Start { Deferred, Immediate };
+    explicit TSqlTransaction(TSqlDatabase &db, Start start = Start::Deferred);
     ~TSqlTransaction();
     TSqlTransaction(const TSqlTransaction &) = delete;
     TSqlTransaction &operator=(const TSqlTransaction &) = delete;

@@ -15,6 +15,7 @@
 #include <QStringDecoder>
 #include <QVariantList>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <sqlite3.h>
@@ -24,9 +25,38 @@ namespace {
 const qsizetype HeaderSize = 100;
 const QByteArray Magic("SQLite format 3", 16); // with its closing NUL
 
-// Rows by rowid, each with the values of the layout's fields in its order
-// (null for a field the file lacks).
-using TRows = QMap<qint64, QVariantList>;
+// Takes each row found, by rowid, with the values of the layout's fields in
+// its order (null for a field the file lacks).
+using TRowSink = std::function<void(qint64 rowid, const QVariantList &row)>;
+
+// The pages of a file, read one at a time: a repair holds a few pages in
+// memory, whatever the file's size.
+class TPageFile
+{
+public:
+    TPageFile(QFile &file, qint64 pageSize)
+        : m_file(file)
+        , m_pageSize(pageSize)
+        , m_pages(quint32(std::min<qint64>(file.size() / pageSize, std::numeric_limits<quint32>::max())))
+    {
+    }
+
+    qint64 pageSize() const { return m_pageSize; }
+    quint32 pages() const { return m_pages; }
+    // Page n (from 1); empty when there is none or it cannot be read.
+    QByteArray page(quint32 n) const
+    {
+        if (n < 1 || n > m_pages || !m_file.seek(qint64(n - 1) * m_pageSize))
+            return {};
+        QByteArray bytes = m_file.read(m_pageSize);
+        return bytes.size() == m_pageSize ? bytes : QByteArray();
+    }
+
+private:
+    QFile &m_file;
+    qint64 m_pageSize;
+    quint32 m_pages;
+};
 
 quint32 bigEndian(const uchar *p, int bytes)
 {
@@ -95,12 +125,14 @@ qint64 cellSize(const uchar *cell, const uchar *end, uchar pageType, qint64 page
 
 // The page sizes that the first b-tree page (right after the header) allows:
 // every cell pointer and every cell must lie within the page. Sizes at which
-// the cells end exactly at the page's end, as the engine packs them, first.
-QList<int> candidatePageSizes(const QByteArray &file)
+// the cells end exactly at the page's end, as the engine packs them, first,
+// then the others from the smallest: the likeliest size leads. `head` holds
+// the first 64 KiB of a file of fileSize bytes (all of a shorter one).
+QList<int> candidatePageSizes(const QByteArray &head, qint64 fileSize)
 {
-    if (file.size() < HeaderSize + 12)
+    if (head.size() < HeaderSize + 12)
         return {};
-    const auto *b = reinterpret_cast<const uchar *>(file.constData());
+    const auto *b = reinterpret_cast<const uchar *>(head.constData());
     const uchar type = b[HeaderSize];
     if (type != 0x0D && type != 0x05)
         return {};
@@ -110,7 +142,7 @@ QList<int> candidatePageSizes(const QByteArray &file)
 
     QList<int> exact, fitting;
     for (int pageSize = 512; pageSize <= 65536; pageSize *= 2) {
-        if (file.size() < pageSize || file.size() % pageSize != 0 || pointersEnd > pageSize)
+        if (fileSize < pageSize || fileSize % pageSize != 0 || pointersEnd > pageSize)
             continue;
         bool fits = true;
         qint64 cellsEnd = 0;
@@ -128,12 +160,12 @@ QList<int> candidatePageSizes(const QByteArray &file)
     return exact + fitting;
 }
 
-// The file with a freshly written 100-byte header for the given page size.
-QByteArray withHeader(const QByteArray &file, int pageSize)
+// A freshly written 100-byte header for a file of fileSize bytes and the
+// given page size.
+QByteArray rebuiltHeader(qint64 fileSize, int pageSize)
 {
-    QByteArray b = file;
-    b.replace(0, HeaderSize, QByteArray(HeaderSize, '\0'));
-    b.replace(0, 16, QByteArray("SQLite format 3", 16));
+    QByteArray b(HeaderSize, '\0');
+    b.replace(0, 16, Magic);
     putBigEndian(b, 16, pageSize == 65536 ? 1 : quint32(pageSize), 2);
     b[18] = 1; // file format write and read versions: rollback journal
     b[19] = 1;
@@ -141,7 +173,7 @@ QByteArray withHeader(const QByteArray &file, int pageSize)
     b[22] = 32;
     b[23] = 32;
     putBigEndian(b, 24, 1, 4);                              // change counter
-    putBigEndian(b, 28, quint32(file.size() / pageSize), 4); // size in pages
+    putBigEndian(b, 28, quint32(fileSize / pageSize), 4);   // size in pages
     putBigEndian(b, 40, 1, 4);                              // schema cookie
     putBigEndian(b, 44, 4, 4);                              // schema format
     putBigEndian(b, 56, 1, 4);                              // UTF-8
@@ -150,11 +182,34 @@ QByteArray withHeader(const QByteArray &file, int pageSize)
     return b;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
+[[noreturn]] void cannotWrite(const QFile &f)
+{
+    throw EFileError(TranslateMsg(QStringLiteral("Cannot write \"%1\": %2")).arg(f.fileName(), f.errorString()));
+}
+
+// Copies the file to `path` a piece at a time.
+void copyFile(QFile &from, const QString &path)
+{
+    QFile to(path);
+    if (!to.open(QIODevice::WriteOnly | QIODevice::Truncate) || !from.seek(0))
+        cannotWrite(to);
+    constexpr qint64 Chunk = 1 << 20;
+    for (;;) {
+        const QByteArray bytes = from.read(Chunk);
+        if (bytes.isEmpty())
+            break;
+        if (to.write(bytes) != bytes.size())
+            cannotWrite(to);
+    }
+    if (!to.flush())
+        cannotWrite(to);
+}
+
+void writeHeader(const QString &path, const QByteArray &header)
 {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        throw EFileError(TranslateMsg(QStringLiteral("Cannot write \"%1\": %2")).arg(path, f.errorString()));
+    if (!f.open(QIODevice::ReadWrite) || f.write(header) != header.size() || !f.flush())
+        cannotWrite(f);
 }
 
 int fieldIndex(const TTableDef &table, const QString &name)
@@ -173,7 +228,7 @@ struct TRecovered
     QStringList fileColumns; // the table's columns in the file's order
     qint64 rootPage = 0;
     qint64 pageSize = 0;
-    TRows rows;
+    qint64 expectedRows = -1; // the rows the table held after its last write; -1: not known
 };
 
 // Reads the rows by rowid ranges. When a range breaks off at a damaged page,
@@ -181,7 +236,8 @@ struct TRecovered
 // probing further and further ahead and then narrowing down. Column 0 of
 // the statement is the rowid, column c + 1 the layout field fields[c].
 // Returns true when no damage was met.
-bool readRows(TSqlDatabase &db, const QString &sql, const QList<int> &fields, qsizetype fieldCount, TRows *rows)
+bool readRows(TSqlDatabase &db, const QString &sql, const QList<int> &fields, qsizetype fieldCount,
+              const TRowSink &sink)
 {
     TSqlStatement scan(db, sql);
     const auto reachable = [&scan](qint64 from) {
@@ -215,7 +271,7 @@ bool readRows(TSqlDatabase &db, const QString &sql, const QList<int> &fields, qs
                 QVariantList row(fieldCount);
                 for (qsizetype c = 0; c < fields.size(); ++c)
                     row[fields[c]] = scan.value(int(c + 1));
-                rows->insert(scan.integer(0), row);
+                sink(scan.integer(0), row);
             }
             return clean;
         } catch (const EDatabaseError &e) {
@@ -251,7 +307,7 @@ bool readRows(TSqlDatabase &db, const QString &sql, const QList<int> &fields, qs
     }
 }
 
-TRecovered recover(const QString &path, const TTableDef &table)
+TRecovered recover(const QString &path, const TTableDef &table, const TRowSink &sink)
 {
     TRecovered r;
     TSqlDatabase db(path, TSqlDatabase::Mode::ReadOnly);
@@ -282,10 +338,15 @@ TRecovered recover(const QString &path, const TTableDef &table)
     if (fields.isEmpty())
         return r;
     r.found = true;
+    try {
+        r.expectedRows = storedRowCount(db, QStringLiteral("main"));
+    } catch (const EDatabaseError &) {
+        // The count's page is damaged too: the page scan tells what was lost.
+    }
     r.clean = readRows(db,
                        QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid >= ?1 ORDER BY rowid")
                            .arg(quoted.join(u", "), sqlName(table.name)),
-                       fields, table.fields.size(), &r.rows);
+                       fields, table.fields.size(), sink);
     return r;
 }
 
@@ -451,29 +512,31 @@ TRecordFit decodeRecord(const QByteArray &payload, const TRowShape &shape, QVari
 
 struct TPageScan
 {
-    TRows rows;
-    bool lost = false; // a page or overflow chain that held rows of the table is gone
+    qsizetype rows = 0; // rows of the table's shape found
+    bool lost = false;  // a page or overflow chain that held rows of the table is gone
 };
 
-// Reads every page of a file of one page size and keeps each row of the
-// table's shape found on a table leaf page. Page 1 holds the schema only.
+// Reads every page of a file of one page size and hands each row of the
+// table's shape found on a table leaf page to the sink. Page 1 holds the
+// schema only.
 //
 // Whether rows were lost: a leaf of the table with cells that do not decode,
 // a row whose overflow chain is broken, a page that an interior page of the
 // table names but that is no page of the table any more (unless its
 // siblings are interior pages: then it was one too, and the leaves below it
-// are found without it), and a damaged root when no page of the table is
-// left at all.
+// are found without it), a root none of whose children is left, and a
+// damaged root when no page of the table is left at all.
 class TPageScanner
 {
 public:
-    TPageScanner(const QByteArray &file, qint64 pageSize, qint64 reserved, const TRowShape &shape, qsizetype fields)
-        : m_data(reinterpret_cast<const uchar *>(file.constData()))
-        , m_pageSize(pageSize)
-        , m_usable(pageSize - reserved)
-        , m_pages(quint32(std::min<qint64>(file.size() / pageSize, std::numeric_limits<quint32>::max())))
+    TPageScanner(const TPageFile &file, qint64 reserved, const TRowShape &shape, qsizetype fields,
+                 const TRowSink &sink)
+        : m_file(file)
+        , m_usable(file.pageSize() - reserved)
+        , m_pages(file.pages())
         , m_shape(shape)
         , m_fields(fields)
+        , m_sink(sink)
     {
     }
 
@@ -481,13 +544,16 @@ public:
     {
         m_kind = QList<Kind>(qsizetype(m_pages) + 1, Kind::Bad);
         for (quint32 n = 2; n <= m_pages; ++n) {
-            const uchar type = page(n)[0];
-            if (free.contains(n))
+            if (free.contains(n)) {
                 m_kind[n] = Kind::Free;
-            else if (type == 0x0D)
-                readLeaf(n);
+                continue;
+            }
+            const QByteArray pg = m_file.page(n);
+            const uchar type = pg.isEmpty() ? 0 : uchar(pg[0]);
+            if (type == 0x0D)
+                readLeaf(n, pg);
             else if (type == 0x05)
-                readInterior(n);
+                readInterior(n, pg);
             else if (type == 0x0A || type == 0x02)
                 m_kind[n] = Kind::Index;
         }
@@ -501,13 +567,14 @@ public:
         for (auto it = m_children.cbegin(); it != m_children.cend(); ++it) {
             const QList<quint32> &children = it.value();
             const auto any = [&](auto test) { return std::any_of(children.begin(), children.end(), test); };
-            if (kind(it.key()) != Kind::Interior
-                || !any([this](quint32 c) { return kind(c) == Kind::OurLeaf || kind(c) == Kind::Interior; }))
+            const bool ours = any([this](quint32 c) { return kind(c) == Kind::OurLeaf || kind(c) == Kind::Interior; });
+            if (kind(it.key()) != Kind::Interior || (!ours && it.key() != rootPage))
                 continue;
-            anyInterior = true;
+            anyInterior = anyInterior || ours;
             const bool leaves = any([this](quint32 c) { return isLeaf(kind(c)); });
+            const bool interiors = any([this](quint32 c) { return kind(c) == Kind::Interior; });
             for (quint32 c : children) {
-                if (!isTablePage(kind(c)) && (leaves || children.size() == 1))
+                if (!isTablePage(kind(c)) && (leaves || !interiors))
                     m_scan.lost = true;
             }
         }
@@ -527,12 +594,11 @@ private:
     static bool isTablePage(Kind k) { return k == Kind::OurLeaf || k == Kind::EmptyLeaf || k == Kind::Interior; }
     // A page past the end of the file (cut off) is a bad one.
     Kind kind(quint32 n) const { return n >= 2 && n <= m_pages ? m_kind[n] : Kind::Bad; }
-    const uchar *page(quint32 n) const { return m_data + qint64(n - 1) * m_pageSize; }
-    quint32 word(const uchar *p) const { return bigEndian(p, 4); }
+    static quint32 word(const uchar *p) { return bigEndian(p, 4); }
 
-    void readLeaf(quint32 n)
+    void readLeaf(quint32 n, const QByteArray &bytes)
     {
-        const uchar *pg = page(n);
+        const auto *pg = reinterpret_cast<const uchar *>(bytes.constData());
         const uchar *end = pg + m_usable;
         const qint64 cells = bigEndian(pg + 3, 2);
         const qint64 contentStart = 8 + 2 * cells;
@@ -547,12 +613,13 @@ private:
             const qint64 local = n2 ? localPayload(payload, m_usable) : 0;
             const bool spills = local < qint64(payload);
             const uchar *body = pg + at + n1 + n2;
-            if (!n2 || payload > quint64(m_pages) * quint64(m_pageSize) || local > end - body - (spills ? 4 : 0)) {
+            if (!n2 || payload > quint64(m_pages) * quint64(m_file.pageSize())
+                || local > end - body - (spills ? 4 : 0)) {
                 ++bad;
                 continue;
             }
-            QByteArray bytes(reinterpret_cast<const char *>(body), local);
-            if (spills && !readOverflow(word(body + local), qint64(payload) - local, &bytes)) {
+            QByteArray record(reinterpret_cast<const char *>(body), local);
+            if (spills && !readOverflow(word(body + local), qint64(payload) - local, &record)) {
                 // The row is lost when its header says it was one of ours.
                 const auto header = recordHeader(body, local, qint64(payload));
                 if (header && shapeFits(m_shape, header->types)) {
@@ -564,11 +631,11 @@ private:
                 continue;
             }
             QVariantList row(m_fields);
-            switch (decodeRecord(bytes, m_shape, &row)) {
+            switch (decodeRecord(record, m_shape, &row)) {
             case TRecordFit::Ours:
                 ++ours;
-                if (!m_scan.rows.contains(qint64(rowid)))
-                    m_scan.rows.insert(qint64(rowid), row);
+                ++m_scan.rows;
+                m_sink(qint64(rowid), row);
                 break;
             case TRecordFit::Other:
                 ++other;
@@ -592,19 +659,21 @@ private:
         for (quint32 hops = 0; left > 0; ++hops) {
             if (next < 2 || next > m_pages || hops >= m_pages)
                 return false;
-            const uchar *pg = page(next);
+            const QByteArray pg = m_file.page(next);
+            if (pg.isEmpty())
+                return false;
             const qint64 take = std::min(left, chunk);
-            out->append(reinterpret_cast<const char *>(pg + 4), take);
+            out->append(pg.constData() + 4, take);
             m_overflow.insert(next);
             left -= take;
-            next = word(pg);
+            next = word(reinterpret_cast<const uchar *>(pg.constData()));
         }
         return true;
     }
 
-    void readInterior(quint32 n)
+    void readInterior(quint32 n, const QByteArray &bytes)
     {
-        const uchar *pg = page(n);
+        const auto *pg = reinterpret_cast<const uchar *>(bytes.constData());
         const qint64 cells = bigEndian(pg + 3, 2);
         const qint64 contentStart = 12 + 2 * cells;
         if (contentStart > m_usable)
@@ -625,12 +694,12 @@ private:
         m_children.insert(n, children);
     }
 
-    const uchar *m_data;
-    qint64 m_pageSize;
+    const TPageFile &m_file;
     qint64 m_usable;
     quint32 m_pages;
     const TRowShape &m_shape;
     qsizetype m_fields;
+    const TRowSink &m_sink;
     QList<Kind> m_kind;
     QSet<quint32> m_overflow;
     QMap<quint32, QList<quint32>> m_children;
@@ -652,14 +721,16 @@ bool intactHeader(const QByteArray &file, qint64 *pageSize, qint64 *reserved)
 }
 
 // The pages of the free list that an intact header starts.
-QSet<quint32> freePages(const QByteArray &file, qint64 pageSize, qint64 usable)
+QSet<quint32> freePages(const TPageFile &file, const QByteArray &header, qint64 usable)
 {
     QSet<quint32> free;
-    const auto *b = reinterpret_cast<const uchar *>(file.constData());
-    const qint64 pages = file.size() / pageSize;
-    for (quint32 trunk = bigEndian(b + 32, 4); trunk >= 2 && trunk <= pages && !free.contains(trunk);) {
+    const auto *b = reinterpret_cast<const uchar *>(header.constData());
+    for (quint32 trunk = bigEndian(b + 32, 4); trunk >= 2 && trunk <= file.pages() && !free.contains(trunk);) {
         free.insert(trunk);
-        const uchar *pg = b + qint64(trunk - 1) * pageSize;
+        const QByteArray bytes = file.page(trunk);
+        if (bytes.isEmpty())
+            break;
+        const auto *pg = reinterpret_cast<const uchar *>(bytes.constData());
         const qint64 leaves = std::min<qint64>(bigEndian(pg + 4, 4), usable / 4 - 2);
         for (qint64 i = 0; i < leaves; ++i)
             free.insert(bigEndian(pg + 8 + 4 * i, 4));
@@ -669,75 +740,91 @@ QSet<quint32> freePages(const QByteArray &file, qint64 pageSize, qint64 usable)
 }
 
 // Searches the pages of the file for the table's rows, at the page size of
-// its header, or of the version the engine could read, or else at each page
-// size, keeping the one that finds the most rows.
-TPageScan scanPages(const QByteArray &file, const TTableDef &table, const TRecovered &known)
+// its header, or of the version the engine could read, or else at the page
+// size that finds the most rows.
+TPageScan scanPages(QFile &file, const QByteArray &header, const TTableDef &table, const TRecovered &known,
+                    const TRowSink &sink)
 {
     const TRowShape shape = rowShape(table, known.found ? known.fileColumns : QStringList());
     const qint64 root = known.found ? known.rootPage : 0;
+    const qsizetype fields = table.fields.size();
     qint64 pageSize = 0, reserved = 0;
-    if (intactHeader(file, &pageSize, &reserved)) {
-        return TPageScanner(file, pageSize, reserved, shape, table.fields.size())
-            .scan(root, freePages(file, pageSize, pageSize - reserved));
+    if (intactHeader(header, &pageSize, &reserved)) {
+        const TPageFile pages(file, pageSize);
+        return TPageScanner(pages, reserved, shape, fields, sink).scan(root, freePages(pages, header, pageSize - reserved));
     }
     if (known.pageSize >= 512)
-        return TPageScanner(file, known.pageSize, 0, shape, table.fields.size()).scan(root, {});
-    TPageScan best;
-    bool any = false;
-    for (qint64 size = 512; size <= 65536; size *= 2) {
-        if (file.size() < 2 * size)
-            break;
-        TPageScan s = TPageScanner(file, size, 0, shape, table.fields.size()).scan(root, {});
-        if (!any || s.rows.size() > best.rows.size())
-            best = std::move(s);
-        any = true;
-    }
-    if (!any)
-        best.lost = !file.isEmpty();
-    return best;
-}
-
-// Writes the rows into a new file of the current layout, the first source's
-// first: a row whose key or rowid is already there is left out, as is one
-// without a key; it is still in the damaged file kept beside. Returns the
-// number of rows written.
-qsizetype writeRepaired(const QString &path, const TTableDef &table, std::initializer_list<const TRows *> sources)
-{
-    QFile::remove(path);
-    TSqlDatabase out(path);
-    createLayout(out, QStringLiteral("main"), table);
-    QStringList quoted{QStringLiteral("rowid")}, params{QStringLiteral("?1")};
-    for (qsizetype i = 0; i < table.fields.size(); ++i) {
-        quoted << sqlName(table.fields[i].name);
-        params << u'?' + QString::number(i + 2);
-    }
-    TSqlTransaction tx(out);
-    TSqlStatement insert(out, QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)")
-                                  .arg(sqlName(table.name), quoted.join(u", "), params.join(u", ")));
-    for (const TRows *rows : sources) {
-        for (auto it = rows->cbegin(); it != rows->cend(); ++it) {
-            insert.reset();
-            insert.bind(1, it.key());
-            for (qsizetype i = 0; i < it.value().size(); ++i)
-                insert.bindValue(int(i + 2), it.value()[i]);
-            insert.run();
+        return TPageScanner(TPageFile(file, known.pageSize), 0, shape, fields, sink).scan(root, {});
+    // Counted first, so that only the rows of the best size are kept.
+    const TRowSink count = [](qint64, const QVariantList &) {};
+    qint64 best = 0;
+    qsizetype bestRows = -1;
+    for (qint64 size = 512; size <= 65536 && file.size() >= 2 * size; size *= 2) {
+        const qsizetype rows = TPageScanner(TPageFile(file, size), 0, shape, fields, count).scan(root, {}).rows;
+        if (rows > bestRows) {
+            best = size;
+            bestRows = rows;
         }
     }
-    tx.commit();
-    TSqlStatement count(out, QStringLiteral("SELECT count(*) FROM %1").arg(sqlName(table.name)));
-    return count.step() ? count.integer(0) : 0;
+    if (best == 0) {
+        TPageScan none;
+        none.lost = file.size() > 0;
+        return none;
+    }
+    return TPageScanner(TPageFile(file, best), 0, shape, fields, sink).scan(root, {});
 }
 
-// The version read by the engine that serves best: one that found the
-// table, then one read without damage, then the one with the most rows.
-bool better(const TRecovered &a, const TRecovered &b)
+// The new file that the rows go into, each once: a row whose rowid or key
+// is there already is left out, as is one without a key; it is still in the
+// damaged file kept beside.
+class TRepairedFile
 {
-    if (a.found != b.found)
-        return a.found;
-    if (a.clean != b.clean)
-        return a.clean;
-    return a.rows.size() > b.rows.size();
-}
+public:
+    TRepairedFile(const QString &path, const TTableDef &table)
+        : m_table(table)
+        , m_db(path)
+    {
+        createLayout(m_db, QStringLiteral("main"), table);
+        QStringList quoted{QStringLiteral("rowid")}, params{QStringLiteral("?1")};
+        for (qsizetype i = 0; i < table.fields.size(); ++i) {
+            quoted << sqlName(table.fields[i].name);
+            params << u'?' + QString::number(i + 2);
+        }
+        m_tx.emplace(m_db, TSqlTransaction::Start::Immediate);
+        m_insert.emplace(m_db, QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)")
+                                   .arg(sqlName(table.name), quoted.join(u", "), params.join(u", ")));
+    }
+
+    void add(qint64 rowid, const QVariantList &row)
+    {
+        m_insert->reset();
+        m_insert->bind(1, rowid);
+        for (qsizetype i = 0; i < row.size(); ++i)
+            m_insert->bindValue(int(i + 2), row[i]);
+        m_insert->run();
+    }
+
+    qint64 rows()
+    {
+        TSqlStatement count(m_db, QStringLiteral("SELECT count(*) FROM %1").arg(sqlName(m_table.name)));
+        return count.step() ? count.integer(0) : 0;
+    }
+
+    // Commits the rows and returns their number.
+    qint64 finish()
+    {
+        m_insert.reset();
+        writeRowCount(m_db, QStringLiteral("main"), m_table);
+        m_tx->commit();
+        return rows();
+    }
+
+private:
+    const TTableDef &m_table;
+    TSqlDatabase m_db;
+    std::optional<TSqlTransaction> m_tx;
+    std::optional<TSqlStatement> m_insert;
+};
 
 } // namespace
 
@@ -756,23 +843,34 @@ TRepairResult repairTableFile(const QString &path, const TTableDef &table)
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
         throw EFileError(TranslateMsg(QStringLiteral("Cannot read \"%1\": %2")).arg(path, in.errorString()));
-    const QByteArray original = in.readAll();
-    in.close();
+    const QByteArray head = in.read(65536);
 
-    // The file as it is, then with a rebuilt header for each page size that
-    // its first page allows.
-    QList<QByteArray> versions{original};
-    for (int pageSize : candidatePageSizes(original))
-        versions << withHeader(original, pageSize);
+    // The engine reads a copy: the file as it is, then, while no version
+    // has found the table, the copy with a rebuilt header for the file's
+    // page size (for each page size its first page allows, the likeliest
+    // first, when its header is damaged). The first version that finds the
+    // table tells the page size; a header of another size would only
+    // misread the same pages, and the page scan below finds the rows that
+    // this reading could not reach.
     const QString scratch = path + QStringLiteral(".recovering");
     const auto removeScratch = qScopeGuard([&scratch] { QFile::remove(scratch); });
-    TRecovered best;
-    for (const QByteArray &bytes : versions) {
-        writeFile(scratch, bytes);
+    copyFile(in, scratch);
+    const QString repaired = path + QStringLiteral(".repaired");
+    const auto removeRepaired = qScopeGuard([&repaired] { QFile::remove(repaired); });
+    QFile::remove(repaired);
+    std::optional<TRepairedFile> out(std::in_place, repaired, table);
+    const TRowSink keep = [&out](qint64 rowid, const QVariantList &row) { out->add(rowid, row); };
+
+    qint64 headerPageSize = 0, reserved = 0;
+    const QList<int> sizes = intactHeader(head, &headerPageSize, &reserved)
+                                 ? QList<int>{int(headerPageSize)}
+                                 : candidatePageSizes(head, in.size());
+    TRecovered known;
+    for (qsizetype v = -1; v < sizes.size() && !known.found; ++v) {
+        if (v >= 0)
+            writeHeader(scratch, rebuiltHeader(in.size(), sizes[v]));
         try {
-            TRecovered r = recover(scratch, table);
-            if (better(r, best))
-                best = std::move(r);
+            known = recover(scratch, table, keep);
         } catch (const EDatabaseError &) {
             // This version cannot be read at all; try the next.
         }
@@ -780,22 +878,21 @@ TRepairResult repairTableFile(const QString &path, const TTableDef &table)
 
     // The pages tell whether rows were lost (the engine reads a damaged
     // overflow page without a word), and hold the rows that the engine
-    // could not reach.
-    const TPageScan scan = scanPages(original, table, best);
-    TRows found;
-    if (!best.found || !best.clean) {
-        for (auto it = scan.rows.cbegin(); it != scan.rows.cend(); ++it) {
-            if (!best.rows.contains(it.key()))
-                found.insert(it.key(), it.value());
-        }
-    }
+    // could not reach. When the engine read the whole table without meeting
+    // damage and found every row it should, the rows on other pages are
+    // left out: they were deleted.
+    const TRowSink drop = [](qint64, const QVariantList &) {};
+    const bool whole = known.clean && (known.expectedRows < 0 || out->rows() >= known.expectedRows);
+    const TPageScan scan = scanPages(in, head, table, known, whole ? drop : keep);
 
     TRepairResult result;
-    result.unreadable = !best.found && best.rows.isEmpty() && found.isEmpty();
-    result.complete = !result.unreadable && !scan.lost;
-    const QString repaired = path + QStringLiteral(".repaired");
-    const auto removeRepaired = qScopeGuard([&repaired] { QFile::remove(repaired); });
-    result.rows = writeRepaired(repaired, table, {&best.rows, &found});
+    result.expectedRows = known.expectedRows;
+    result.rows = out->finish();
+    out.reset();
+    result.unreadable = !known.found && result.rows == 0;
+    result.complete = !result.unreadable && !scan.lost
+                      && (known.expectedRows < 0 || result.rows >= known.expectedRows);
+    in.close();
 
     result.keptAs = moveAside(path);
     // A journal left by the damaged file would be played back into the new one.

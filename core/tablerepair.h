@@ -8,7 +8,8 @@ struct TTableDef;
 struct TRepairResult
 {
     QString keptAs;          // path of the damaged original, kept beside the file
-    qsizetype rows = 0;      // rows in the repaired table
+    qint64 rows = 0;          // rows in the repaired table
+    qint64 expectedRows = -1; // rows the table held after its last write; -1: not known
     bool complete = false;   // no row was found missing
     bool unreadable = false; // nothing of the table was found: the table is empty now
 };
@@ -18,12 +19,14 @@ struct TRepairResult
 // place. The damaged file is kept beside it first (moveAside()).
 //
 // The rows are read through the table's b-tree, with a rebuilt 100-byte
-// header when the file's own is damaged. When that reading meets damage or
-// cannot find the table, every page of the file is also searched for rows
-// of the table's layout (a damaged root page or first page hides rows that
-// are still on intact pages), and each row found is kept once, by row id.
-// The result says whether a page or chain that held rows was lost; a file
-// in which nothing of the table is found becomes an empty table.
+// header when the file's own is damaged, and every page of the file is
+// searched for rows of the table's layout (a damaged root page or first
+// page hides rows that are still on intact pages). Each row is kept once,
+// by row id, the first copy found. The result says whether a page or chain
+// that held rows was lost, and how many rows the table held after its last
+// write when the file still tells; a file in which nothing of the table is
+// found becomes an empty table. The file is read a page at a time, so a
+// repair needs little memory whatever the file's size.
 // Throws EFileError, leaving the file as it was, when the folder cannot be
 // written.
 TRepairResult repairTableFile(const QString &path, const TTableDef &table);

@@ -152,10 +152,20 @@ QList<const TTableDef *> AllTables()
     return {&ProgramsTable(), &ProgSiteTable(), &SitesTable(), &FormMapsTable()};
 }
 
-void writeTableInfo(TSqlDatabase &db, const QString &schema, const TTableDef &table)
+namespace {
+
+QString createTableInfo(TSqlDatabase &db, const QString &schema)
 {
     const QString info = sqlName(schema) + QStringLiteral(".\"TableInfo\"");
     db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"Name\" TEXT PRIMARY KEY, \"Value\" TEXT)").arg(info));
+    return info;
+}
+
+} // namespace
+
+void writeTableInfo(TSqlDatabase &db, const QString &schema, const TTableDef &table)
+{
+    const QString info = createTableInfo(db, schema);
     TSqlStatement put(db, QStringLiteral("INSERT OR REPLACE INTO %1 (\"Name\", \"Value\") VALUES (?1, ?2)").arg(info));
     put.bind(1, QStringLiteral("Description")).bind(2, table.description).run();
     put.reset();
@@ -176,14 +186,60 @@ void createLayout(TSqlDatabase &db, const QString &schema, const TTableDef &tabl
         db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (%2)")
                     .arg(sqlName(schema), sqlName(index), sqlName(table.name)));
     writeTableInfo(db, schema, table);
+    writeRowCount(db, schema, table);
     db.exec(QStringLiteral("PRAGMA %1.user_version = %2").arg(sqlName(schema)).arg(LayoutVersion));
     tx.commit();
 }
 
-int userVersion(TSqlDatabase &db, const QString &schema)
+void writeRowCount(TSqlDatabase &db, const QString &schema, const TTableDef &table)
 {
-    TSqlStatement q(db, QStringLiteral("PRAGMA %1.user_version").arg(sqlName(schema)));
-    return q.step() ? int(q.integer(0)) : 0;
+    db.exec(QStringLiteral("INSERT OR REPLACE INTO %1 (\"Name\", \"Value\") SELECT 'Rows', count(*) FROM %2.%3")
+                .arg(createTableInfo(db, schema), sqlName(schema), sqlName(table.name)));
+}
+
+qint64 storedRowCount(TSqlDatabase &db, const QString &schema)
+{
+    if (!tableExists(db, schema, QStringLiteral("TableInfo")))
+        return -1;
+    TSqlStatement q(db, QStringLiteral("SELECT \"Value\" FROM %1.\"TableInfo\" WHERE \"Name\" = 'Rows'")
+                            .arg(sqlName(schema)));
+    if (!q.step())
+        return -1;
+    bool ok = false;
+    const qint64 rows = q.text(0).toLongLong(&ok);
+    return ok && rows >= 0 ? rows : -1;
+}
+
+TLayoutMatch layoutOf(const TTableDef &table, const QStringList &columns)
+{
+    QStringList ours = table.fieldNames();
+    const auto sameSet = [](QStringList a, QStringList b) {
+        for (QString &n : a)
+            n = n.toLower();
+        for (QString &n : b)
+            n = n.toLower();
+        a.sort();
+        b.sort();
+        return a == b;
+    };
+    if (sameSet(columns, ours))
+        return TLayoutMatch::Current;
+    if (!table.addedIn101.isEmpty()) {
+        ours.removeAll(table.addedIn101);
+        if (sameSet(columns, ours))
+            return TLayoutMatch::Old;
+    }
+    return TLayoutMatch::Foreign;
+}
+
+QStringList tableColumns(TSqlDatabase &db, const QString &schema, const QString &table)
+{
+    TSqlStatement q(db, QStringLiteral("SELECT name FROM pragma_table_info(?1, ?2) ORDER BY cid"));
+    q.bind(1, table).bind(2, schema);
+    QStringList columns;
+    while (q.step())
+        columns << q.text(0);
+    return columns;
 }
 
 bool tableExists(TSqlDatabase &db, const QString &schema, const QString &table)

@@ -7,9 +7,9 @@
 class TSqlDatabase;
 
 // The layout of the table files. Each file "<Table>.DAT" holds one
-// table of its own name, a small "TableInfo" table with the description and
-// locale, and the layout's version in PRAGMA user_version (1.0 = 100,
-// 1.1 = 101).
+// table of its own name, a small "TableInfo" table with the description,
+// the locale and the number of rows after the program's last write, and the
+// layout's version in PRAGMA user_version (1.0 = 100, 1.1 = 101).
 struct TFieldDef
 {
     QString name;
@@ -27,12 +27,13 @@ struct TTableDef
     QString addedIn101;
 
     QString fileName() const { return name + QStringLiteral(".DAT"); }
+    // The name under which the data module attaches the file.
+    QString schema() const { return name + QStringLiteral("File"); }
     QStringList fieldNames() const;
     const TFieldDef *field(const QString &fieldName) const;
 };
 
 constexpr int LayoutVersion = 101;   // 1.1
-constexpr int OldLayoutVersion = 100; // 1.0
 constexpr int TableLocale = 1033;     // United States English
 
 const TTableDef &ProgramsTable();
@@ -47,11 +48,23 @@ QList<const TTableDef *> AllTables();
 void createLayout(TSqlDatabase &db, const QString &schema, const TTableDef &table);
 // Writes the description and locale into TableInfo, creating it if needed.
 void writeTableInfo(TSqlDatabase &db, const QString &schema, const TTableDef &table);
+// Notes in TableInfo how many rows the table holds now: what a repair of
+// the file should find. Part of every write that adds or deletes rows.
+void writeRowCount(TSqlDatabase &db, const QString &schema, const TTableDef &table);
+// The number noted; -1 when there is none.
+qint64 storedRowCount(TSqlDatabase &db, const QString &schema);
+
+// Which layout a table of these columns has: the current one, the 1.0 one
+// (without the field added in 1.1), or none of the program's.
+enum class TLayoutMatch { Current, Old, Foreign };
+TLayoutMatch layoutOf(const TTableDef &table, const QStringList &columns);
+// The table's columns in the schema, in their order; empty when there is no
+// such table.
+QStringList tableColumns(TSqlDatabase &db, const QString &schema, const QString &table);
+
 // Several-line texts hold their lines joined by CR LF in a table and by
 // '\n' in the program.
 QString linesFromTable(const QString &text);
 QString linesToTable(const QString &text);
 
-// PRAGMA user_version of the schema.
-int userVersion(TSqlDatabase &db, const QString &schema);
 bool tableExists(TSqlDatabase &db, const QString &schema, const QString &table);

@@ -8,9 +8,11 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <future>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -58,6 +60,14 @@ QStringList record(const TConfig &c)
             c.Desc800};
 }
 
+// Tables made by a data module that saved one program, "Tool".
+void saveTool(TDataFixture &f)
+{
+    TDM1 dm;
+    fillRecord(f.config, QStringLiteral("Tool"));
+    dm.SaveProgram(QStringLiteral("Tool"));
+}
+
 void overwrite(const QString &file, qint64 at, const QByteArray &bytes)
 {
     QFile f(file);
@@ -87,11 +97,7 @@ QString siteName(int i)
 // bytes of Sites.DAT.
 QByteArray makeTables(TDataFixture &f)
 {
-    {
-        TDM1 dm;
-        fillRecord(f.config, QStringLiteral("Tool"));
-        dm.SaveProgram(QStringLiteral("Tool"));
-    }
+    saveTool(f);
     sqlExec(f.dir.file(QStringLiteral("ProgSite.DAT")),
             QStringLiteral("INSERT INTO ProgSite VALUES ('Tool', 'Site 0001', 1, 0, 0, 'F1')"));
     {
@@ -203,6 +209,61 @@ private:
     std::thread m_thread;
 };
 
+// A row of a generated table, as dumpRows() shows it; some of its fields
+// are empty (NULL).
+QString generatedRow(const QString &table, int i)
+{
+    const QString n = QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'));
+    if (table == QLatin1String("Programs"))
+        return QStringLiteral("Program %1|%2|https://example.org/programs/%1/download").arg(n, i % 3 ? u"1.%1"_qs.arg(i) : u"NULL"_qs);
+    return QStringLiteral("Site %1|%2|%3").arg(n, i % 3 ? u"http://site%1.example/"_qs.arg(i) : u"NULL"_qs,
+                                               i % 4 ? u"notes on %1"_qs.arg(i) : u"NULL"_qs);
+}
+
+QStringList dumpRows(const QString &file, const QString &table)
+{
+    return sqlColumn(file, table == QLatin1String("Programs")
+                               ? u"SELECT ProgramName || '|' || ifnull(Version, 'NULL') || '|' || ifnull(ProgramUrl, 'NULL') "
+                                 "FROM Programs ORDER BY rowid"_qs
+                               : u"SELECT SiteName || '|' || ifnull(HomeUrl, 'NULL') || '|' || ifnull(Notes, 'NULL') "
+                                 "FROM Sites ORDER BY rowid"_qs);
+}
+
+// A table file of the current layout holding at least `rows` generated
+// rows, with as many more as make its size a multiple of 32 KiB or not,
+// and the count noted as the data module notes it. Returns the rows.
+int writeGeneratedTable(const QString &file, const TTableDef &table, int rows, bool multipleOf32K)
+{
+    TSqlDatabase db(file);
+    createLayout(db, QStringLiteral("main"), table);
+    TSqlTransaction tx(db, TSqlTransaction::Start::Immediate);
+    TSqlStatement insert(db, table.name == QLatin1String("Programs")
+                                 ? u"INSERT INTO Programs (ProgramName, Version, ProgramUrl) VALUES (?1, ?2, ?3)"_qs
+                                 : u"INSERT INTO Sites (SiteName, HomeUrl, Notes) VALUES (?1, ?2, ?3)"_qs);
+    TSqlStatement pages(db, QStringLiteral("PRAGMA page_count"));
+    int i = 0;
+    for (;; ++i) {
+        pages.reset();
+        pages.step();
+        if (i >= rows && (pages.integer(0) % 8 == 0) == multipleOf32K)
+            break;
+        pages.reset();
+        const QStringList values = generatedRow(table.name, i).split(u'|');
+        insert.reset();
+        for (int c = 0; c < 3; ++c) {
+            if (values[c] == QLatin1String("NULL"))
+                insert.bindNull(c + 1);
+            else
+                insert.bind(c + 1, values[c]);
+        }
+        insert.run();
+    }
+    pages.reset();
+    writeRowCount(db, QStringLiteral("main"), table);
+    tx.commit();
+    return i;
+}
+
 } // namespace
 
 class TstDM : public QObject
@@ -210,6 +271,7 @@ class TstDM : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void freshFilesHaveTheCurrentLayout();
     void saveNewThenExisting();
     void nameWithSingleQuote();
@@ -227,6 +289,12 @@ private slots:
     void damage_data();
     void damage();
     void eachPageDamagedInTurn();
+    void repairKeepsRowsOffDamagedPages_data();
+    void repairKeepsRowsOffDamagedPages();
+    void foreignFileSetAside_data();
+    void foreignFileSetAside();
+    void writeWaitsForLock_data();
+    void writeWaitsForLock();
     void lockAtStart_data();
     void lockAtStart();
     void lockDuringSave();
@@ -234,6 +302,12 @@ private slots:
     void readOnly();
     void fixUpsClearOnlyMakerAccounts();
 };
+
+void TstDM::initTestCase()
+{
+    // Waits for other programs' locks end sooner than the program's 5 s.
+    setLockWaitMs(2000);
+}
 
 void TstDM::freshFilesHaveTheCurrentLayout()
 {
@@ -623,8 +697,11 @@ void TstDM::damagedPageLosesOnlyItsRows()
     QCOMPARE(row, total);
     QVERIFY(expected.size() < total);
     QCOMPARE(names, expected);
-    QCOMPARE(dm.notices().size(), 1);
-    QVERIFY(dm.notices()[0].contains(QStringLiteral(": %1 came back").arg(expected.size())));
+    QCOMPARE(dm.notices(), QStringList{QStringLiteral("Programs.DAT was damaged and has been repaired: %1 of %2 rows "
+                                                      "could not be recovered; the damaged file is kept as "
+                                                      "Programs.DAT.damaged.")
+                                           .arg(total - expected.size())
+                                           .arg(total)});
     for (const QString &name : names) {
         dm.LoadProgram(name);
         const int i = name.mid(8).toInt();
@@ -759,6 +836,187 @@ void TstDM::eachPageDamagedInTurn()
     }
 }
 
+void TstDM::repairKeepsRowsOffDamagedPages_data()
+{
+    // The table; how many rows it holds at least; whether its size is a
+    // multiple of 32 KiB (rows are added until it is, or is not); the
+    // damage: pages zeroed, or the file cut to a number of pages.
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("multipleOf32K");
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("Sites, 32 KiB multiple, a leaf") << "Sites" << 2000 << true << "leaf";
+    QTest::newRow("Sites, a leaf") << "Sites" << 2000 << false << "leaf";
+    QTest::newRow("Sites, small, 32 KiB multiple, a leaf") << "Sites" << 150 << true << "leaf";
+    QTest::newRow("Programs, 32 KiB multiple, the root") << "Programs" << 2000 << true << "root";
+    QTest::newRow("Programs, 32 KiB multiple, a leaf") << "Programs" << 2000 << true << "leaf";
+    QTest::newRow("Programs, the root and a leaf") << "Programs" << 2000 << false << "root and leaf";
+    QTest::newRow("Sites, 32 KiB multiple, the root and a leaf") << "Sites" << 2000 << true << "root and leaf";
+    QTest::newRow("Sites, cut at a 32 KiB boundary") << "Sites" << 2000 << true << "cut at 32 KiB";
+    QTest::newRow("Programs, cut at a 32 KiB boundary") << "Programs" << 2000 << false << "cut at 32 KiB";
+    QTest::newRow("Sites, cut to 3 pages") << "Sites" << 2000 << true << "cut to 3";
+    QTest::newRow("Sites, cut to 5 pages") << "Sites" << 2000 << false << "cut to 5";
+}
+
+void TstDM::repairKeepsRowsOffDamagedPages()
+{
+    QFETCH(QString, table);
+    QFETCH(int, rows);
+    QFETCH(bool, multipleOf32K);
+    QFETCH(QString, damage);
+    const TTableDef &def = table == QLatin1String("Programs") ? ProgramsTable() : SitesTable();
+    TDataFixture f;
+    const QString file = f.dir.file(def.fileName());
+    const int total = writeGeneratedTable(file, def, rows, multipleOf32K);
+    // A starter catalogue, which must not fill a site table that the repair emptied.
+    QVERIFY(QDir().mkpath(QFileInfo(StarterCatalogue()).path()));
+    QFile starter(StarterCatalogue());
+    QVERIFY(starter.open(QIODevice::WriteOnly));
+    starter.write("Starter Site,http://starter.example/,,,True,False,False,US,3,False\r\n");
+    starter.close();
+
+    const int pageSize = sqlValue(file, QStringLiteral("PRAGMA page_size")).toInt();
+    const qint64 pages = QFileInfo(file).size() / pageSize;
+    QCOMPARE(pages % 8 == 0, multipleOf32K);
+    const qint64 root = sqlValue(file, QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = '%1'").arg(table)).toLongLong();
+    const qint64 infoRoot = sqlValue(file, QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = 'TableInfo'")).toLongLong();
+    QCOMPARE(sqlValue(file, QStringLiteral("SELECT pagetype FROM dbstat WHERE pageno = %1").arg(root)), u"internal"_qs);
+    // The leaves in key order, which is the order of the rows.
+    const QStringList leaves = sqlColumn(
+        file, QStringLiteral("SELECT pageno || ' ' || ncell FROM dbstat WHERE name = '%1' AND pagetype = 'leaf' ORDER BY path").arg(table));
+    const qint64 middleLeaf = leaves[leaves.size() / 2].section(u' ', 0, 0).toLongLong();
+
+    QSet<qint64> lostPages;
+    qint64 keep = pages;
+    if (damage.startsWith(QLatin1String("cut"))) {
+        keep = damage == QLatin1String("cut at 32 KiB") ? pages / 2 / 8 * 8 : damage.section(u' ', -1).toLongLong();
+        QVERIFY(QFile::resize(file, keep * pageSize));
+    } else {
+        QList<qint64> zeroed;
+        if (damage.contains(QLatin1String("root")))
+            zeroed << root;
+        if (damage.contains(QLatin1String("leaf")))
+            zeroed << middleLeaf;
+        for (qint64 page : zeroed) {
+            overwrite(file, (page - 1) * pageSize, QByteArray(pageSize, '\0'));
+            lostPages << page;
+        }
+    }
+    QStringList expected;
+    int row = 0;
+    for (const QString &leaf : leaves) {
+        const qint64 page = leaf.section(u' ', 0, 0).toLongLong();
+        for (int n = leaf.section(u' ', 1, 1).toInt(); n > 0; --n, ++row) {
+            if (page <= keep && !lostPages.contains(page))
+                expected << generatedRow(table, row);
+        }
+    }
+    QCOMPARE(row, total);
+    const QByteArray damaged = f.dir.read(def.fileName());
+
+    TDM1 dm;
+    QCOMPARE(f.dialogs.texts(), QStringList());
+    QVERIFY(dm.isOpen(def));
+    QCOMPARE(dumpRows(file, table), expected);
+    QStringList names;
+    if (table == QLatin1String("Programs"))
+        dm.LoadPrograms(names);
+    else
+        names = dm.SiteNames();
+    QCOMPARE(names.size(), expected.size());
+    const qsizetype lost = total - expected.size();
+    QStringList notices;
+    if (lost > 0 && infoRoot <= keep)
+        notices << QStringLiteral("%1 was damaged and has been repaired: %2 of %3 rows could not be recovered; the "
+                                  "damaged file is kept as %1.damaged.")
+                       .arg(def.fileName(), QLocale().toString(lost), QLocale().toString(total));
+    else if (lost > 0) // the count went with the cut pages
+        notices << QStringLiteral("%1 was damaged and has been repaired, but not every row could be read: %2 came "
+                                  "back. The damaged file is kept as %1.damaged.")
+                       .arg(def.fileName(), QLocale().toString(expected.size()));
+    QCOMPARE(dm.notices(), notices);
+    QCOMPARE(f.dir.read(def.fileName() + u".damaged"_qs), damaged);
+    QCOMPARE(sqlValue(file, QStringLiteral("SELECT Value FROM TableInfo WHERE Name = 'Rows'")),
+             QString::number(expected.size()));
+}
+
+void TstDM::foreignFileSetAside_data()
+{
+    // The file, made by the statements; what the notice says it holds (empty:
+    // the file is used, without a notice).
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("holds");
+    QTest::newRow("other database") << "ProgSite.DAT" << "CREATE TABLE Orders (id INTEGER, total REAL)"
+                                    << "Orders (id, total)";
+    QTest::newRow("Programs of other columns")
+        << "Programs.DAT"
+        << "CREATE TABLE Programs (id INTEGER PRIMARY KEY, name TEXT, price TEXT); "
+           "INSERT INTO Programs VALUES (1, 'Spreadsheet', '10')"
+        << "Programs (id, name, price)";
+    QTest::newRow("Sites of other columns")
+        << "Sites.DAT" << "CREATE TABLE Sites (SiteName TEXT PRIMARY KEY, Url TEXT); INSERT INTO Sites VALUES ('A', 'x')"
+        << "Sites (SiteName, Url)";
+    QTest::newRow("Sites.DAT saved as Programs.DAT")
+        << "Programs.DAT" << "copy of Sites.DAT"
+        << u"Sites (%1)"_qs.arg(SitesTable().fieldNames().join(u", "_qs));
+    QTest::newRow("empty database") << "Sites.DAT" << "PRAGMA user_version = 7" << "";
+    QTest::newRow("1.0 ProgSite without a version")
+        << "ProgSite.DAT"
+        << "CREATE TABLE ProgSite (ProgramName TEXT NOT NULL, SiteName TEXT NOT NULL, Submitted INTEGER, "
+           "Published INTEGER, OldVersion INTEGER, PRIMARY KEY (ProgramName, SiteName))"
+        << "";
+}
+
+void TstDM::foreignFileSetAside()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, sql);
+    QFETCH(QString, holds);
+    TDataFixture f;
+    saveTool(f);
+    QVERIFY(QFile::remove(f.dir.file(file)));
+    if (sql == QLatin1String("copy of Sites.DAT"))
+        QVERIFY(QFile::copy(f.dir.file(QStringLiteral("Sites.DAT")), f.dir.file(file)));
+    else
+        sqlExec(f.dir.file(file), sql);
+    const QByteArray foreign = f.dir.read(file);
+    f.config.ProgramName = QStringLiteral("Tool");
+
+    TDM1 dm;
+    QCOMPARE(f.dialogs.texts(), QStringList());
+    QStringList notices;
+    if (!holds.isEmpty())
+        notices << QStringLiteral("%1 is not a table file of this program: it holds %2. It is kept as %1.damaged "
+                                  "and an empty table was created in its place.")
+                       .arg(file, holds);
+    // The current program lost its row with the file set aside.
+    const bool programsSetAside = file == QLatin1String("Programs.DAT");
+    if (programsSetAside)
+        notices << QStringLiteral("Tool is not in the program table; its details from the settings file are shown. "
+                                  "Save it to add it again.");
+    QCOMPARE(dm.notices(), notices);
+    for (const TTableDef *table : AllTables())
+        QVERIFY2(dm.isOpen(*table), qPrintable(table->name));
+    if (!holds.isEmpty())
+        QCOMPARE(f.dir.read(file + u".damaged"_qs), foreign);
+    QStringList programs;
+    dm.LoadPrograms(programs);
+    QCOMPARE(programs, programsSetAside ? QStringList() : QStringList{QStringLiteral("Tool")});
+    QCOMPARE(dm.SiteNames(), QStringList());
+    // Every table takes a write.
+    if (programsSetAside)
+        dm.SaveProgram(QStringLiteral("Tool"));
+    sqlExec(f.dir.file(QStringLiteral("Sites.DAT")), QStringLiteral("INSERT INTO Sites (SiteName) VALUES ('B')"));
+    dm.RefreshData();
+    QCOMPARE(dm.SiteNames(), QStringList{QStringLiteral("B")});
+    dm.SetProgSiteFlag(QStringLiteral("Submitted"), true);
+    dm.SetProgSiteFileID(QStringLiteral("F1"));
+    dm.Post();
+    QCOMPARE(sqlValue(f.dir.file(QStringLiteral("ProgSite.DAT")), QStringLiteral("SELECT FileID FROM ProgSite")), u"F1"_qs);
+    QCOMPARE(sqlValue(f.dir.file(file), QStringLiteral("PRAGMA user_version")), u"101"_qs);
+}
+
 void TstDM::lockAtStart_data()
 {
     QTest::addColumn<QString>("file");
@@ -781,11 +1039,7 @@ void TstDM::lockAtStart()
     QFETCH(int, holdMs);
     QFETCH(QString, notice);
     TDataFixture f;
-    {
-        TDM1 dm;
-        fillRecord(f.config, QStringLiteral("Tool"));
-        dm.SaveProgram(QStringLiteral("Tool"));
-    }
+    saveTool(f);
     const QString sites = f.dir.file(QStringLiteral("Sites.DAT"));
     sqlExec(sites, QStringLiteral("INSERT INTO Sites (SiteName, Username, Password) VALUES ('A', 'kelsprint', 'x')"));
     f.config.Version = QStringLiteral("from the settings");
@@ -837,6 +1091,76 @@ void TstDM::lockDuringSave()
     }
 }
 
+void TstDM::writeWaitsForLock_data()
+{
+    // The file another program is writing (it holds the write lock for
+    // holdMs), and what the program writes meanwhile.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<int>("holdMs");
+    QTest::newRow("save a program") << "Programs.DAT" << "save" << 300;
+    QTest::newRow("add a program") << "Programs.DAT" << "add" << 300;
+    QTest::newRow("tick a status") << "ProgSite.DAT" << "tick" << 300;
+    QTest::newRow("edit a site's notes") << "Sites.DAT" << "notes" << 300;
+    QTest::newRow("upgrade a 1.0 layout at start") << "ProgSite.DAT" << "start" << 300;
+    QTest::newRow("save a program, locked past the wait") << "Programs.DAT" << "save" << 60000;
+}
+
+void TstDM::writeWaitsForLock()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, write);
+    QFETCH(int, holdMs);
+    TDataFixture f;
+    saveTool(f);
+    const QString path = f.dir.file(file);
+    sqlExec(f.dir.file(QStringLiteral("Sites.DAT")), QStringLiteral("INSERT INTO Sites (SiteName) VALUES ('A')"));
+    std::optional<TDM1> dm;
+    if (write == QLatin1String("start")) {
+        QVERIFY(QFile::remove(path));
+        sqlExec(path, QStringLiteral("CREATE TABLE ProgSite (ProgramName TEXT NOT NULL, SiteName TEXT NOT NULL, "
+                                     "Submitted INTEGER, Published INTEGER, OldVersion INTEGER, "
+                                     "PRIMARY KEY (ProgramName, SiteName)); PRAGMA user_version = 100"));
+    } else {
+        dm.emplace();
+    }
+    f.config.Version = QStringLiteral("2.2");
+
+    TLockHolder lock(path, QStringLiteral("BEGIN IMMEDIATE"), holdMs);
+    try {
+        if (write == QLatin1String("save")) {
+            dm->SaveProgram(QStringLiteral("Tool"));
+        } else if (write == QLatin1String("add")) {
+            dm->AddProgram(QStringLiteral("Second"));
+        } else if (write == QLatin1String("tick")) {
+            dm->SetProgSiteFlag(QStringLiteral("Submitted"), true);
+            dm->Post();
+        } else if (write == QLatin1String("notes")) {
+            dm->SetSiteText(QStringLiteral("UserNotes"), QStringLiteral("mine"));
+            dm->Post();
+        } else {
+            dm.emplace();
+            QCOMPARE(dm->notices(), QStringList());
+        }
+        QVERIFY2(holdMs < lockWaitMs(), "written into a file locked throughout");
+    } catch (const EDatabaseError &e) {
+        QVERIFY2(holdMs > lockWaitMs(), qPrintable(e.message()));
+        QCOMPARE(e.message(), file + QStringLiteral(" is in use by another program."));
+        return;
+    }
+    const QString written = write == QLatin1String("save")    ? u"SELECT Version FROM Programs"_qs
+                            : write == QLatin1String("add")   ? u"SELECT count(*) FROM Programs"_qs
+                            : write == QLatin1String("tick")  ? u"SELECT Submitted FROM ProgSite"_qs
+                            : write == QLatin1String("notes") ? u"SELECT UserNotes FROM Sites"_qs
+                                                              : u"SELECT group_concat(name) FROM pragma_table_info('ProgSite')"_qs;
+    const QString value = write == QLatin1String("save")    ? u"2.2"_qs
+                          : write == QLatin1String("add")   ? u"2"_qs
+                          : write == QLatin1String("tick")  ? u"1"_qs
+                          : write == QLatin1String("notes") ? u"mine"_qs
+                                                            : u"ProgramName,SiteName,Submitted,Published,OldVersion,FileID"_qs;
+    QCOMPARE(sqlValue(path, written), value);
+}
+
 void TstDM::readOnly_data()
 {
     QTest::addColumn<QString>("setup");
@@ -863,11 +1187,7 @@ void TstDM::readOnly()
     QFETCH(QString, notice);
     QFETCH(QString, saveError);
     TDataFixture f;
-    {
-        TDM1 dm;
-        fillRecord(f.config, QStringLiteral("Tool"));
-        dm.SaveProgram(QStringLiteral("Tool"));
-    }
+    saveTool(f);
     const QString sites = f.dir.file(QStringLiteral("Sites.DAT"));
     if (setup.contains(QLatin1String("Programs.DAT missing")))
         QVERIFY(QFile::remove(f.dir.file(QStringLiteral("Programs.DAT"))));

@@ -90,6 +90,8 @@ const QStringList kMessageKeys = {
     u"%1 cannot be read or written."_qs,
     u"%1 could not be read at all. It is kept as %2 and an empty table was created in its place."_qs,
     u"%1 was damaged and has been repaired, but not every row could be read: %2 came back. The damaged file is kept as %3."_qs,
+    u"%1 was damaged and has been repaired: %2 of %3 rows could not be recovered; the damaged file is kept as %4."_qs,
+    u"%1 is not a table file of this program: it holds %2. It is kept as %3 and an empty table was created in its place."_qs,
     u"%1 is a folder, not a table file. It was moved aside as %2 and an empty table was created in its place."_qs,
     u"%1 is a folder, not a table file, and cannot be moved aside: the working folder %2 is read-only."_qs,
     u"%1 is missing and cannot be created: the working folder %2 is read-only."_qs,
