@@ -164,7 +164,7 @@ bool TScriptedPlatform::deleteFile(const std::string &path)
         log.push_back("deleteFile " + path);
         return true;
     }
-    if (!files.count(path) || locked.count(path))
+    if (!files.count(path) || locked.count(path) || readOnly.count(path))
         return false;
     log.push_back("deleteFile " + path);
     files.erase(path);
@@ -286,7 +286,7 @@ std::vector<std::pair<std::string, std::string>> TScriptedPlatform::iniSection(c
 bool TScriptedPlatform::iniWrite(const std::string &file, const std::string &section, const std::string &key,
                                  const std::string &value)
 {
-    if (locked.count(file))
+    if (locked.count(file) || readOnly.count(file))
         return false;
     log.push_back("iniWrite " + file + " [" + section + "] " + key + "=" + value);
     TProfileText ini(contents(file));

@@ -28,6 +28,7 @@ public:
     bool canStart = true;
     std::map<std::string, std::string> files;            // path -> contents
     std::set<std::string> locked;                        // files that cannot be deleted, read or written
+    std::set<std::string> readOnly;                      // files that cannot be written or deleted
     std::set<std::string> protectedFolders;
     std::set<std::string> links;                         // paths that are links or mounts (files to delete)
     bool canMakeFolder = true;
