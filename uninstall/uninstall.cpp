@@ -457,7 +457,7 @@ void TUninstaller::RemoveSelf()
 
 bool TUninstaller::DeleteFolder(std::string path)
 {
-    if (!path.empty() && IsSep(path.back()))
+    while (!path.empty() && IsSep(path.back()))
         path.pop_back();
     if (path.empty())
         return true;
