@@ -229,8 +229,10 @@ TPosixPlatform::TPosixPlatform(std::string handedFolder)
 
 TPosixPlatform::~TPosixPlatform()
 {
-    if (m_lock >= 0)
-        ::close(m_lock);
+    for (const int fd : {m_lock, m_openFolder}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
 }
 
 std::string TPosixPlatform::handedFolder()
@@ -269,28 +271,43 @@ bool TPosixPlatform::messageBox(const std::string &text, const std::string &capt
 
 TRemoval TPosixPlatform::removeBelow(const std::string &folder, const std::string &name, bool tree)
 {
-    // The folder itself was checked before; below it nothing is followed.
-    TFd at(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    std::uint64_t mount = 0;
     std::vector<std::string> parts = NameParts(name);
-    if (!at || !MountId(at.get(), &mount) || parts.empty())
+    if (parts.empty())
         return TRemoval::Failed;
     const std::string last = parts.back();
     parts.pop_back();
-    for (const std::string &part : parts) {
-        TFd next = OpenChild(at.get(), part.c_str(), mount);
-        if (!next)
-            return errno == ENOENT ? TRemoval::Gone : errno == EACCES ? TRemoval::Failed : TRemoval::Kept;
-        at = std::move(next);
+    // Listed files mostly share their folder: the one opened last is kept
+    // open for the next. It stays the folder it was when opened, whatever
+    // is renamed or exchanged since.
+    std::string way = folder;
+    for (const std::string &part : parts)
+        way += '/' + part;
+    if (way != m_openWay || m_openFolder < 0) {
+        if (m_openFolder >= 0)
+            ::close(m_openFolder);
+        m_openWay.clear();
+        // The folder itself was checked before; below it nothing is followed.
+        TFd at(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!at || !MountId(at.get(), &m_openMount))
+            return TRemoval::Failed;
+        for (const std::string &part : parts) {
+            TFd next = OpenChild(at.get(), part.c_str(), m_openMount);
+            if (!next)
+                return errno == ENOENT ? TRemoval::Gone : errno == EACCES ? TRemoval::Failed : TRemoval::Kept;
+            at = std::move(next);
+        }
+        m_openFolder = at.release();
+        m_openWay = way;
     }
+    const int at = m_openFolder;
     if (tree)
-        return RemoveTree(at.get(), last.c_str(), mount);
+        return RemoveTree(at, last.c_str(), m_openMount);
     struct stat info = {};
-    if (::fstatat(at.get(), last.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(at, last.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? TRemoval::Gone : TRemoval::Failed;
     if (S_ISDIR(info.st_mode))
         return TRemoval::Kept;
-    if (::unlinkat(at.get(), last.c_str(), 0) == 0 || errno == ENOENT)
+    if (::unlinkat(at, last.c_str(), 0) == 0 || errno == ENOENT)
         return TRemoval::Gone;
     return errno == EISDIR ? TRemoval::Kept : TRemoval::Failed;
 }

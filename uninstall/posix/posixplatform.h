@@ -3,6 +3,8 @@
 #include "platform.h"
 #include "registrystore.h"
 
+#include <cstdint>
+
 // The uninstaller's system operations on Linux: Qt message boxes, the
 // registry store in the user's configuration folder, and a running program
 // file that can be removed at once.
@@ -57,5 +59,9 @@ private:
     // The private folder made for the next stage, locked while this or the
     // started program runs.
     int m_lock = -1;
+    // The folder removeBelow opened last, the way to it and its mount.
+    int m_openFolder = -1;
+    std::string m_openWay;
+    std::uint64_t m_openMount = 0;
     TRegistryStore m_registry;
 };
