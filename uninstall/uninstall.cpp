@@ -352,7 +352,8 @@ bool TUninstaller::SecondStage(const std::string &configFile)
                                                           + appPath + " including any user-created data?",
                                                       "Uninstall", TButtons::YesNo);
 
-    if (!rootKey.empty() && !openKey.empty() && !keyValue.empty()) {
+    // Bytes that are no UTF-8 would be read as another key's name.
+    if (!rootKey.empty() && !openKey.empty() && !keyValue.empty() && IsPlainText(openKey) && IsPlainText(keyValue)) {
         const THive hive = rootKey == "HKEY_LOCAL_MACHINE" ? THive::LocalMachine : THive::CurrentUser;
         m_platform.regDeleteValue(hive, openKey, keyValue);
     }
