@@ -532,7 +532,7 @@ bool TWinPlatform::isProtectedFolder(const std::string &path)
     // and the folders in the user's own (Favorites, Saved Games, Links...).
     const std::wstring windows = known(CSIDL_WINDOWS);
     const std::wstring profile = known(CSIDL_PROFILE);
-    const auto parentOf = [](const std::wstring &path) { return path.substr(0, path.find_last_of(L'\\')); };
+    const auto parentOf = [](const std::wstring &of) { return of.substr(0, of.find_last_of(L'\\')); };
     return (!windows.empty() && StartsWith(full, windows + L'\\'))
            || (!profile.empty() && (SamePath(parentOf(full), profile) || SamePath(parentOf(full), parentOf(profile))));
 }
