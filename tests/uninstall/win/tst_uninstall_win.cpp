@@ -725,6 +725,46 @@ void Hostile()
         CHECK(Exists(dir + "inst\\Busy\\data.db"));
     }
 
+    // A stored menu folder is never used: the group of that name in it stays.
+    // A group name that is no text (a lone surrogate in a UTF-16 file) is
+    // not taken for another program's name either.
+    WriteText(dir + "Menu\\Other Group\\o.lnk", "x");
+    SetValue(THive::LocalMachine, UninstallKey + "Qs \xEF\xBF\xBD", "DisplayName", "Other");
+    WriteText(dir + "inst\\Plain\\install.cfg", "x");
+    {
+        const TMenuFolder menu(dir + "Menu");
+        auto p = SecondStageIn(dir + "Temp 5\\",
+                               "[Settings]\r\nAppName=Plain\r\nAppPath=" + dir + "inst\\Plain\r\n[Install]\r\n"
+                               "proggroup=Other Group\r\n",
+                               {false}, &code);
+        CHECK_EQ(code, 0);
+        CHECK(Exists(dir + "Menu\\Other Group\\o.lnk"));
+        std::string utf16 = "\xFF\xFE";
+        for (const char c : std::string("[Settings]\r\nAppName=Bad\r\n[Install]\r\nproggroup=Qs @\r\n"))
+            utf16 += c == '@' ? std::string("\x00\xD8", 2) : std::string(1, c) + '\0';
+        p = SecondStageIn(dir + "Temp 6\\", utf16, {}, &code);
+        CHECK_EQ(code, 1);
+        CHECK_EQ(p->boxes, std::vector<std::string>({"Error: Bad has not been completely uninstalled. These stay:\nQs \xFF"}));
+        CHECK(KeyExists(THive::LocalMachine, UninstallKey + "Qs \xEF\xBF\xBD"));
+    }
+    TWinPlatform real;
+    TUninstaller(real).DeleteKeyTree(THive::LocalMachine, UninstallKey + "Qs \xEF\xBF\xBD");
+
+    // A line of 1 MB: refused with a message before anything changes.
+    WriteText(dir + "inst\\Long\\app.exe", "x");
+    WriteText(dir + "inst\\Long\\install.cfg", "x");
+    {
+        const std::vector<std::string> before = Tree(dir);
+        auto p = SecondStageIn(dir + "Temp 7\\",
+                               "[Settings]\r\nAppName=Long\r\nAppPath=" + dir + "inst\\Long\r\n[Install]\r\n"
+                               "proggroup=\r\n[Icons]\r\n1=G;app.exe;" + std::string(1024 * 1024, 'x') + "\r\n",
+                               {false}, &code);
+        CHECK_EQ(code, 1);
+        CHECK_EQ(p->boxes, std::vector<std::string>({"Application Error: " + dir + "Temp 7\\uninstall.cfg holds a line "
+                                                     "longer than 64 KiB; nothing has been changed."}));
+        CHECK_EQ(Tree(dir), Changed(before, {}, {"Temp 7\\uninstall.cfg", "Temp 7\\uninstall.exe"}));
+    }
+
     // An installation folder named outside the ANSI code page, in an ANSI
     // install.cfg.
     const std::string ru = dir + "inst\\\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD0\xB0\\";
@@ -776,9 +816,8 @@ void Links()
     CHECK(!p.isProtectedFolder(app));
     const std::vector<std::string> before = Tree(dir);
     CHECK_EQ(before, std::vector<std::string>({"App\\app.exe", "App\\filelink", "App\\install.cfg", "App\\linkdir",
-                                               "App\\sub\\deeplink",
-                                               "App\\sub\\x.txt", "homelink", "outside\\deep\\deep.txt",
-                                               "outside\\precious.txt"}));
+                                               "App\\sub\\deeplink", "App\\sub\\x.txt", "cfglink.cfg", "hard.cfg",
+                                               "homelink", "outside\\deep\\deep.txt", "outside\\precious.txt"}));
     int code = 0;
 
     // Listed names reached through a link stay. Wine shows the host's file
@@ -807,6 +846,19 @@ void Links()
                                                        + dir + "App"}));
     CHECK_EQ(Tree(dir), Changed(before, {"App\\app.exe", "App\\install.cfg", "App\\sub\\x.txt"},
                                 {"Temp 1\\uninstall.exe", "Temp 2\\uninstall.exe"}));
+
+    // install.cfg is written only as a plain file of its own: never through
+    // a link nor a hard link (both made by run.sh), whatever they lead to.
+    for (const char *name : {"cfglink.cfg", "hard.cfg"}) {
+        std::string error;
+        try {
+            TExInifile(p, dir + name).WriteString("Settings", "AppPath", "C:\\App");
+        } catch (const std::runtime_error &e) {
+            error = e.what();
+        }
+        CHECK_EQ(error, "Unable to write to " + dir + name);
+    }
+    CHECK_EQ(ReadText(dir + "outside\\precious.txt"), "x");
 
     // A link to the home folder is the home folder, though handed over.
     wchar_t home[MAX_PATH] = {};
