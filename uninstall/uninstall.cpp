@@ -379,20 +379,8 @@ bool TUninstaller::SecondStage(const std::string &configFile)
             // no file of the installation; one reached through a link or a
             // mount, or a folder, is not removed. Either stays.
             const std::string file = Join(appPath, fileName);
-            if (!IsPlainFileName(fileName)) {
-                m_left.push_back(file);
-                continue;
-            }
-            switch (m_platform.removeBelow(appPath, fileName, false)) {
-            case TRemoval::Gone:
-                break;
-            case TRemoval::Failed:
-                NotDeleted(file);
-                break;
-            case TRemoval::Kept:
-                m_left.push_back(file);
-                break;
-            }
+            Removed(IsPlainFileName(fileName) ? m_platform.removeBelow(appPath, fileName, false) : TRemoval::Kept,
+                    file);
         }
     }
 
@@ -408,6 +396,15 @@ bool TUninstaller::SecondStage(const std::string &configFile)
         text += "\nand " + std::to_string(m_left.size() - MaxListed) + " more";
     m_platform.messageBox(text, "Error", TButtons::Ok);
     return false;
+}
+
+bool TUninstaller::Removed(TRemoval result, const std::string &path)
+{
+    if (result == TRemoval::Failed)
+        NotDeleted(path);
+    else if (result == TRemoval::Kept)
+        m_left.push_back(path);
+    return result == TRemoval::Gone;
 }
 
 void TUninstaller::NotDeleted(const std::string &path)
@@ -483,18 +480,7 @@ bool TUninstaller::DeleteProgramGroup()
     // Without a menu folder there is no group to delete.
     if (!IsFullPath(programs))
         return true;
-    const std::string group = Join(programs, m_groupName);
-    switch (m_platform.removeBelow(programs, m_groupName, true)) {
-    case TRemoval::Gone:
-        return true;
-    case TRemoval::Failed:
-        NotDeleted(group);
-        break;
-    case TRemoval::Kept:
-        m_left.push_back(group);
-        break;
-    }
-    return false;
+    return Removed(m_platform.removeBelow(programs, m_groupName, true), Join(programs, m_groupName));
 }
 
 void TUninstaller::DeleteKeyTree(THive hive, const std::string &key)

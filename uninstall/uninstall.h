@@ -55,6 +55,8 @@ private:
     void RemoveSelf();
     // Tells the user that path could not be deleted; it stays.
     void NotDeleted(const std::string &path);
+    // Notes what stays of path after its removal; true when nothing does.
+    bool Removed(TRemoval result, const std::string &path);
     // Reads the whole configuration file; throws std::runtime_error when it
     // cannot be read or holds a line longer than MaxLine.
     void CheckConfig(const std::string &configFile);
