@@ -15,6 +15,9 @@ void WriteWholeFile(const std::string &path, const std::string &data);
 void ReplaceWholeFile(const std::string &path, const std::string &data);
 #endif
 
+// Appends the character c to out in UTF-8.
+void AppendUtf8(std::string &out, char32_t c);
+
 // The lines of a text, ended by CR LF, LF or CR; a final line break starts no
 // line of its own.
 std::vector<std::string> SplitLines(const std::string &text);

@@ -278,11 +278,11 @@ TRemoval TPosixPlatform::removeBelow(const std::string &folder, const std::strin
     parts.pop_back();
     // Listed files mostly share their folder: the one opened last is kept
     // open for the next. It stays the folder it was when opened, whatever
-    // is renamed or exchanged since.
+    // is renamed or exchanged since. A tree is always looked up afresh.
     std::string way = folder;
     for (const std::string &part : parts)
         way += '/' + part;
-    if (way != m_openWay || m_openFolder < 0) {
+    if (tree || way != m_openWay || m_openFolder < 0) {
         if (m_openFolder >= 0)
             ::close(m_openFolder);
         m_openWay.clear();
