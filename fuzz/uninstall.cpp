@@ -42,8 +42,10 @@ TScriptedPlatform installation(const std::string &own)
                              "/menu/App Group/App.desktop", "/menu/Other/Other.desktop"})
         p.files[path] = "x";
     p.protectedFolders = {"/", "/home/ann", "/tmp", "/windows"};
+    p.programs = "/menu";
+    // A stored menu folder is never used.
     p.setRegistryValue("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Programs",
-                       "/menu");
+                       "/home/ann");
     return p;
 }
 
@@ -53,6 +55,9 @@ void secondStage(const std::string &config, bool wholeFolder)
     TScriptedPlatform p = installation(Copy + "uninstall.exe");
     p.files[Copy + "uninstall.exe"] = "program";
     p.files[Copy + "uninstall.cfg"] = config;
+    // As the first stage hands it over.
+    p.files[Folder + "install.cfg"] = "x";
+    p.handed = "/inst/App";
     p.answers = {wholeFolder};
     const auto before = p.files;
     const int code = TUninstaller(p).Run();

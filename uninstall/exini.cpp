@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_map>
 
 TExInifile::TExInifile(TUninstallPlatform &platform, std::string fileName)
     : m_platform(platform)
@@ -33,20 +34,33 @@ void TExInifile::WriteString(const std::string &section, const std::string &key,
 
 void TExInifile::ReadSectionValues(const std::string &section, std::vector<std::string> &list) const
 {
-    for (const std::string &key : m_platform.iniKeyNames(m_fileName, section)) {
-        const std::string value = ReadString(section, key, {});
-        const auto line = std::find_if(list.begin(), list.end(), [&key](const std::string &l) {
-            return SameText(l.substr(0, l.find('=')), key);
-        });
+    // Lines by key in lower case; a removed line is left empty until the end.
+    const auto lower = [](std::string text) {
+        for (char &c : text)
+            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        return text;
+    };
+    std::unordered_map<std::string, std::size_t> lines;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        lines.emplace(lower(list[i].substr(0, list[i].find('='))), i);
+    bool removed = false;
+    for (const auto &[key, value] : m_platform.iniSection(m_fileName, section)) {
+        const auto line = lines.find(lower(key));
         if (value.empty()) {
-            if (line != list.end())
-                list.erase(line);
-        } else if (line != list.end()) {
-            *line = key + '=' + value;
+            if (line != lines.end()) {
+                list[line->second].clear();
+                lines.erase(line);
+                removed = true;
+            }
+        } else if (line != lines.end()) {
+            list[line->second] = key + '=' + value;
         } else {
+            lines.emplace(lower(key), list.size());
             list.push_back(key + '=' + value);
         }
     }
+    if (removed)
+        std::erase_if(list, [](const std::string &l) { return l.empty(); });
 }
 
 void TExInifile::Flush()

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The separator between folder and file names.
@@ -15,6 +16,18 @@ enum class THive
 {
     LocalMachine,
     CurrentUser,
+};
+
+// What became of an entry to remove.
+enum class TRemoval
+{
+    // Removed, or there was none.
+    Gone,
+    // The system refused to remove it.
+    Failed,
+    // Left on purpose: a link, junction or mount on the way, a folder where a file was
+    // meant, or a mount inside a folder.
+    Kept,
 };
 
 enum class TButtons
@@ -33,26 +46,36 @@ public:
 
     /// Full path of the running program file.
     virtual std::string ownPath() = 0;
+    /// The installation folder the first stage handed to this run with its start, or "".
+    virtual std::string handedFolder() = 0;
     /// Path of the file (not folder) in folder whose name equals name without regard to case, or "".
     virtual std::string findFile(const std::string &folder, const std::string &name) = 0;
     /// Shows a message box without owner window and icon; true when the answer is Yes.
     virtual bool messageBox(const std::string &text, const std::string &caption, TButtons buttons) = 0;
-    /// Deletes a folder with all its contents, or a file, permanently. Links (and
-    /// junctions) are removed as links, never followed; what leads elsewhere in a way
-    /// that cannot be removed as a link stays. True when nothing of path is left.
-    virtual bool shellDelete(const std::string &path) = 0;
-    /// True when deleting path would remove a file-system root, the home, the temporary or
-    /// another of the system's own folders, in whatever spelling or through whatever link.
+    /// Removes name (one or more plain names separated by "/" or the system's separator) below
+    /// folder, through the opened folders on the way: a folder on the way that is a link, a
+    /// junction or another mount is not entered. With tree, a folder goes with everything in it;
+    /// links in it are removed as links and mounts in it are left. Without tree only a file or a
+    /// link goes.
+    virtual TRemoval removeBelow(const std::string &folder, const std::string &name, bool tree) = 0;
+    /// True when deleting path would remove a file-system root, a mount, the home, the temporary or
+    /// another of the system's or the user's own folders, in whatever spelling or through whatever link.
     virtual bool isProtectedFolder(const std::string &path) = 0;
-    /// True when path itself is a link or junction, or otherwise leads elsewhere.
-    virtual bool isLink(const std::string &path) = 0;
-    /// Starts the program file at path, without arguments and without waiting; false if it
-    /// could not start.
-    virtual bool createProcess(const std::string &program) = 0;
+    /// True when folder, reached without following any link, holds a plain file "install.cfg"
+    /// (in any letter case).
+    virtual bool isInstallation(const std::string &folder) = 0;
+    /// Starts the program file at path with argument as its one argument, without waiting;
+    /// false if it could not start.
+    virtual bool createProcess(const std::string &program, const std::string &argument) = 0;
     /// Creates a new folder inside parent whose name begins with prefix and that no other
-    /// program has made or chosen (readable by the user only where the system allows);
-    /// the folder ending in a separator, or "" on failure.
+    /// program has made or chosen (readable by the user only where the system allows), marked
+    /// as in use for as long as the program started next runs; the folder ending in a
+    /// separator, or "" on failure.
     virtual std::string makePrivateFolder(const std::string &parent, const std::string &prefix) = 0;
+    /// Removes the folders in parent whose names begin with prefix that earlier runs made
+    /// and that no running program uses any more; what cannot go at once goes at the next
+    /// restart where the system allows that.
+    virtual void removeStaleFolders(const std::string &parent, const std::string &prefix) = 0;
     /// Copies a file, replacing the target; false on failure.
     virtual bool copyFile(const std::string &from, const std::string &to) = 0;
     /// Deletes a file, or a link as a link; false on failure.
@@ -67,8 +90,8 @@ public:
     virtual std::string tempFolder() = 0;
     /// The Windows folder without final separator; "" where the system has none.
     virtual std::string windowsFolder() = 0;
-    /// Folder of the Start-menu groups when the registry names none; "" for none.
-    virtual std::string defaultProgramsFolder() = 0;
+    /// The current user's Start-menu programs folder as the system names it; "" for none.
+    virtual std::string programsFolder() = 0;
     /// Short (8.3) form of an existing path, at most 260 characters; "" when there is none.
     virtual std::string shortPath(const std::string &path) = 0;
     /// 2 for the Windows NT family and Linux, 1 for Windows 95, 98 and Me.
@@ -91,8 +114,10 @@ public:
     /// A value of an INI file, at most 2047 characters, or def when the section or key is missing.
     virtual std::string iniRead(const std::string &file, const std::string &section, const std::string &key,
                                 const std::string &def) = 0;
-    /// Names of the keys of an INI section in file order, at most 16 KB of them in all.
-    virtual std::vector<std::string> iniKeyNames(const std::string &file, const std::string &section) = 0;
+    /// The entries of an INI section as (key, value) in file order, however many; a key that
+    /// occurs again has the value of its first occurrence.
+    virtual std::vector<std::pair<std::string, std::string>> iniSection(const std::string &file,
+                                                                        const std::string &section) = 0;
     /// Writes or replaces a key of an INI file, creating file and section as needed; false on failure.
     virtual bool iniWrite(const std::string &file, const std::string &section, const std::string &key,
                           const std::string &value) = 0;

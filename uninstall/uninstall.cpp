@@ -11,7 +11,6 @@
 namespace {
 
 const std::string UninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-const std::string ExplorerKey = "Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer";
 
 bool IsSep(char c)
 {
@@ -59,11 +58,18 @@ std::vector<std::string> Parts(const std::string &name)
     return parts;
 }
 
+// Wildcards mean something to the Windows file functions only.
 bool HasWildcard(const std::string &name)
 {
+#ifdef _WIN32
     return name.find_first_of("*?") != std::string::npos;
+#else
+    (void)name;
+    return false;
+#endif
 }
 
+#ifdef _WIN32
 // Windows takes these names, with any extension and blanks after them, for
 // devices, in every folder.
 bool IsDeviceName(const std::string &part)
@@ -83,6 +89,7 @@ bool IsDeviceName(const std::string &part)
     return (number.size() == 1 && number[0] >= '0' && number[0] <= '9')
            || number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3";
 }
+#endif
 
 // The length of the root that path begins with, or npos when it begins with
 // none: "/" on Linux; on Windows "C:\", "\\server\" (the share's name is the
@@ -111,6 +118,49 @@ std::size_t RootLength(const std::string &path)
 
 } // namespace
 
+bool IsPlainText(const std::string &text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F)
+            return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        // The length of the sequence, and the range of its second byte that
+        // keeps out overlong forms, surrogates and values past U+10FFFF.
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+                return false;
+        }
+        // C1 control characters, U+0080 to U+009F.
+        if (c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 bool IsNameInside(const std::string &name)
 {
     if (name.empty() || IsAnySep(name.front()) || (name.size() > 1 && name[1] == ':'))
@@ -124,14 +174,25 @@ bool IsNameInside(const std::string &name)
 
 bool IsPlainFileName(const std::string &name)
 {
+    if (!IsNameInside(name) || !IsPlainText(name) || HasWildcard(name))
+        return false;
+#ifdef _WIN32
     const std::vector<std::string> parts = Parts(name);
-    return IsNameInside(name) && !HasWildcard(name) && std::none_of(parts.begin(), parts.end(), IsDeviceName);
+    return std::none_of(parts.begin(), parts.end(), IsDeviceName);
+#else
+    return true;
+#endif
+}
+
+bool IsOneName(const std::string &name)
+{
+    return IsPlainFileName(name) && std::none_of(name.begin(), name.end(), IsAnySep);
 }
 
 bool IsFullPath(const std::string &path)
 {
     const std::size_t root = RootLength(path);
-    if (root == std::string::npos)
+    if (root == std::string::npos || !IsPlainText(path))
         return false;
     const std::vector<std::string> parts = Parts(path.substr(root));
     return std::none_of(parts.begin(), parts.end(),
@@ -175,8 +236,34 @@ int TUninstaller::Run()
     }
 }
 
+void TUninstaller::CheckConfig(const std::string &configFile)
+{
+    const std::string bytes = m_platform.readFile(configFile);
+    // A UTF-16 file takes two bytes a character.
+    const bool wide = bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0;
+    const std::size_t most = wide ? 2 * MaxLine : MaxLine;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        if (end - start > most)
+            throw std::runtime_error(configFile + " holds a line longer than 64 KiB; nothing has been changed.");
+        start = end + 1;
+    }
+}
+
 void TUninstaller::FirstStage(const std::string &configFile)
 {
+    // The installation folder without its final separator; a root keeps it.
+    std::string appPath = m_appDir;
+    if (!IsRootPath(appPath))
+        appPath.pop_back();
+    // A name the second stage could not take for the same folder again.
+    if (!IsFullPath(appPath))
+        throw std::runtime_error("The installation folder " + appPath + " has a name that cannot be used.");
+    CheckConfig(configFile);
+
     // A folder of its own for each run: whatever another program or an
     // earlier run left in the shared temporary folder is never started or
     // read, and two runs at once do not meet.
@@ -187,15 +274,13 @@ void TUninstaller::FirstStage(const std::string &configFile)
         temp += PathSep;
     if (!IsFullPath(temp) || IsRootPath(temp))
         throw std::runtime_error("The temporary folder " + temp + " cannot be used.");
+    // Private folders of runs that were stopped half-way.
+    m_platform.removeStaleFolders(temp, PrivateFolderPrefix);
     const std::string folder = m_platform.makePrivateFolder(temp, PrivateFolderPrefix);
     if (folder.empty())
         throw std::runtime_error("The temporary folder " + temp + " cannot be used.");
 
     try {
-        // The installation folder without its final separator; a root keeps it.
-        std::string appPath = m_appDir;
-        if (!IsRootPath(appPath))
-            appPath.pop_back();
         TExInifile ini(m_platform, configFile);
         ini.WriteString("Settings", "AppPath", appPath);
         // The copy below must hold the new value.
@@ -209,93 +294,123 @@ void TUninstaller::FirstStage(const std::string &configFile)
         DeleteFolder(folder);
         throw;
     }
-    if (!RunProgram(folder + "uninstall.exe"))
+    // The folder goes with the start as well: the second stage deletes
+    // only when the file names the same one.
+    if (!RunProgram(folder + "uninstall.exe", appPath))
         DeleteFolder(folder);
+}
+
+std::string TUninstaller::RefusedFolder(const std::string &appPath)
+{
+    const std::string handed = m_platform.handedFolder();
+    if (handed.empty() || appPath != handed)
+        return "The installation folder " + appPath + " is not the folder the uninstaller was started from.";
+    if (!IsFullPath(appPath) || m_platform.isProtectedFolder(appPath))
+        return appPath + " is a folder of the system or of the user, not an installation folder.";
+    if (!m_platform.isInstallation(appPath))
+        return appPath + " no longer holds install.cfg.";
+    return {};
+}
+
+bool TUninstaller::Refuse(const std::string &why, const std::string &configFile)
+{
+    m_platform.messageBox(why + " Nothing has been removed.", "Error", TButtons::Ok);
+    RemoveCopy(configFile);
+    return false;
+}
+
+void TUninstaller::RemoveCopy(const std::string &configFile)
+{
+    if (!m_platform.deleteFile(configFile))
+        m_platform.messageBox(configFile + " could not be not deleted", "Error", TButtons::Ok);
+    RemoveSelf();
 }
 
 bool TUninstaller::SecondStage(const std::string &configFile)
 {
-    m_complete = true;
+    m_left.clear();
+    CheckConfig(configFile);
     const TExInifile ini(m_platform, configFile);
     const std::string appName = ini.ReadString("Settings", "AppName", {});
     const std::string installType = ini.ReadString("Settings", "InstallType", {});
     m_groupName = ini.ReadString(installType + "Install", "proggroup", appName);
-    // The first stage writes a full path; any other one would lead to the
-    // current folder, out of the installation or, with wildcards, to other
-    // folders, so nothing in it is deleted.
-    std::string appPath = ini.ReadString("Settings", "AppPath", {});
-    if (!IsFullPath(appPath)) {
-        m_complete = appPath.empty();
-        appPath.clear();
+    // Only the folder the first stage ran from, handed over with the start
+    // and written into the file alike, is deleted in.
+    const std::string appPath = ini.ReadString("Settings", "AppPath", {});
+    if (!appPath.empty()) {
+        if (const std::string why = RefusedFolder(appPath); !why.empty())
+            return Refuse(why, configFile);
     }
     const std::string rootKey = ini.ReadString("UnRegistry", "RootKey", {});
     const std::string openKey = ini.ReadString("UnRegistry", "OpenKey", {});
     const std::string keyValue = ini.ReadString("UnRegistry", "KeyValue", {});
 
-    if (!rootKey.empty() && !openKey.empty() && !keyValue.empty()) {
+    // The question comes before any change: a run stopped while it is open
+    // has changed nothing.
+    const bool wholeFolder = !appPath.empty()
+                             && m_platform.messageBox("Do you wish to completely uninstall the application in "
+                                                          + appPath + " including any user-created data?",
+                                                      "Uninstall", TButtons::YesNo);
+
+    // Bytes that are no UTF-8 would be read as another key's name.
+    if (!rootKey.empty() && !openKey.empty() && !keyValue.empty() && IsPlainText(openKey) && IsPlainText(keyValue)) {
         const THive hive = rootKey == "HKEY_LOCAL_MACHINE" ? THive::LocalMachine : THive::CurrentUser;
         m_platform.regDeleteValue(hive, openKey, keyValue);
     }
+    // One plain name: "\", ".." or an invalid byte would name the whole
+    // list of installed programs, or another program's key.
+    if (!m_groupName.empty()) {
+        if (IsOneName(m_groupName))
+            DeleteKeyTree(THive::LocalMachine, UninstallKey + m_groupName);
+        DeleteProgramGroup();
+    }
 
-    // A group name like "\" or ".." would name the whole list of installed
-    // programs.
-    if (IsNameInside(m_groupName))
-        DeleteKeyTree(THive::LocalMachine, UninstallKey + m_groupName);
-    if (!m_groupName.empty() && !DeleteProgramGroup())
-        m_complete = false;
-
-    // A root, the home folder or the temporary folder is never deleted as a
-    // whole, so for those only the listed files go, without asking.
-    bool wholeFolder = false;
-    if (!appPath.empty() && !m_platform.isProtectedFolder(appPath)
-        && m_platform.messageBox("Do you wish to completely uninstall the application in " + appPath
-                                     + " including any user-created data?",
-                                 "Uninstall", TButtons::YesNo)) {
+    if (wholeFolder) {
         if (!DeleteFolder(appPath))
             NotDeleted(appPath);
-        wholeFolder = true;
-    }
-    if (!wholeFolder) {
+    } else if (!appPath.empty()) {
         std::vector<std::string> icons;
         ini.ReadSectionValues(installType + "Icons", icons);
         for (const std::string &line : icons) {
-            // A name leading out of the folder, a device or a wildcard, or
-            // one reached through a link, names no file of the installation.
             const std::string fileName = ExtractField(line.substr(line.find('=') + 1), ';', 1);
-            if (appPath.empty() || !IsPlainFileName(fileName) || PassesThroughLink(appPath, fileName))
+            if (fileName.empty())
                 continue;
+            // A name leading out of the folder, a device or a wildcard names
+            // no file of the installation; one reached through a link or a
+            // mount, or a folder, is not removed. Either stays.
             const std::string file = Join(appPath, fileName);
-            if (m_platform.fileExists(file) && !m_platform.deleteFile(file))
-                NotDeleted(file);
+            Removed(IsPlainFileName(fileName) ? m_platform.removeBelow(appPath, fileName, false) : TRemoval::Kept,
+                    file);
         }
     }
 
-    if (!m_platform.deleteFile(configFile))
-        m_platform.messageBox(configFile + " could not be not deleted", "Error", TButtons::Ok);
-    RemoveSelf();
-    if (m_complete)
+    RemoveCopy(configFile);
+    if (m_left.empty()) {
         m_platform.messageBox(appName + " has been Uninstalled.", "Finished", TButtons::Ok);
-    else
-        m_platform.messageBox(appName + " has not been completely uninstalled.", "Error", TButtons::Ok);
-    return m_complete;
+        return true;
+    }
+    std::string text = appName + " has not been completely uninstalled. These stay:";
+    for (std::size_t i = 0; i < m_left.size() && i < MaxListed; ++i)
+        text += "\n" + m_left[i];
+    if (m_left.size() > MaxListed)
+        text += "\nand " + std::to_string(m_left.size() - MaxListed) + " more";
+    m_platform.messageBox(text, "Error", TButtons::Ok);
+    return false;
+}
+
+bool TUninstaller::Removed(TRemoval result, const std::string &path)
+{
+    if (result == TRemoval::Failed)
+        NotDeleted(path);
+    else if (result == TRemoval::Kept)
+        m_left.push_back(path);
+    return result == TRemoval::Gone;
 }
 
 void TUninstaller::NotDeleted(const std::string &path)
 {
     m_platform.messageBox(path + " could not be not deleted", "Error", TButtons::Ok);
-    m_complete = false;
-}
-
-bool TUninstaller::PassesThroughLink(const std::string &folder, const std::string &name)
-{
-    const std::vector<std::string> parts = Parts(name);
-    std::string path = folder;
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        path = Join(path, parts[i]);
-        if (m_platform.isLink(path))
-            return true;
-    }
-    return false;
+    m_left.push_back(path);
 }
 
 void TUninstaller::RemoveSelf()
@@ -340,31 +455,32 @@ void TUninstaller::RemoveSelf()
 
 bool TUninstaller::DeleteFolder(std::string path)
 {
-    if (!path.empty() && IsSep(path.back()))
+    while (!path.empty() && IsSep(path.back()))
         path.pop_back();
     if (path.empty())
         return true;
-    return !m_platform.isProtectedFolder(path) && m_platform.shellDelete(path);
+    // Removed by its name in the folder that holds it.
+    std::size_t sep = path.size();
+    while (sep > 0 && !IsAnySep(path[sep - 1]))
+        --sep;
+    if (sep == 0 || m_platform.isProtectedFolder(path))
+        return false;
+    const std::string parent = path.substr(0, IsRootPath(path.substr(0, sep)) ? sep : sep - 1);
+    return m_platform.removeBelow(parent, path.substr(sep), true) == TRemoval::Gone;
 }
 
 bool TUninstaller::DeleteProgramGroup()
 {
-    m_platform.regCreateKey(THive::CurrentUser, ExplorerKey);
-    std::string programs = m_platform.regReadValue(THive::CurrentUser, ExplorerKey + "\\Shell Folders", "Programs")
-                               .value_or(std::string());
-    if (programs.empty())
-        programs = m_platform.defaultProgramsFolder();
+    if (!IsOneName(m_groupName)) {
+        m_left.push_back(m_groupName);
+        return false;
+    }
+    // The menu folder as the system names it, never a stored value.
+    const std::string programs = m_platform.programsFolder();
     // Without a menu folder there is no group to delete.
     if (!IsFullPath(programs))
         return true;
-    // Only a folder inside the Start-menu programs folder is deleted.
-    if (!IsPlainFileName(m_groupName) || PassesThroughLink(programs, m_groupName))
-        return false;
-    const std::string group = Join(programs, m_groupName);
-    if (DeleteFolder(group))
-        return true;
-    NotDeleted(group);
-    return false;
+    return Removed(m_platform.removeBelow(programs, m_groupName, true), Join(programs, m_groupName));
 }
 
 void TUninstaller::DeleteKeyTree(THive hive, const std::string &key)
@@ -375,9 +491,9 @@ void TUninstaller::DeleteKeyTree(THive hive, const std::string &key)
     m_platform.regDeleteKey(hive, key);
 }
 
-bool TUninstaller::RunProgram(const std::string &program)
+bool TUninstaller::RunProgram(const std::string &program, const std::string &argument)
 {
-    if (m_platform.createProcess(program))
+    if (m_platform.createProcess(program, argument))
         return true;
     m_platform.messageBox("Failed to execute program.", "Error", TButtons::Ok);
     return false;

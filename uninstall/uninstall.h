@@ -2,7 +2,9 @@
 
 #include "platform.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 // The uninstaller. Started from the installation folder next to
 // "install.cfg", it hands over to a copy of itself in the temporary folder
@@ -31,7 +33,7 @@ public:
     bool DeleteFolder(std::string path);
     // True when the group folder is gone, or there is none to delete.
     bool DeleteProgramGroup();
-    bool RunProgram(const std::string &program);
+    bool RunProgram(const std::string &program, const std::string &argument);
     std::string GetWindowsFolder();
     std::string GetShortName(const std::string &path);
     int GetPlatformId();
@@ -44,20 +46,32 @@ public:
 
     // The name of each private folder begins with this.
     static constexpr const char *PrivateFolderPrefix = "qs-uninstall-";
+    // The longest line a configuration file may hold, in characters.
+    static constexpr std::size_t MaxLine = 64 * 1024;
+    // The most names of what stays that the closing message lists.
+    static constexpr std::size_t MaxListed = 20;
 
 private:
     void RemoveSelf();
-    // Tells the user that path could not be deleted; the run is then incomplete.
+    // Tells the user that path could not be deleted; it stays.
     void NotDeleted(const std::string &path);
-    // True when a folder on the way from folder to folder + name, below folder
-    // and above the last part of name, is a link.
-    bool PassesThroughLink(const std::string &folder, const std::string &name);
+    // Notes what stays of path after its removal; true when nothing does.
+    bool Removed(TRemoval result, const std::string &path);
+    // Reads the whole configuration file; throws std::runtime_error when it
+    // cannot be read or holds a line longer than MaxLine.
+    void CheckConfig(const std::string &configFile);
+    // The reason why the second stage may not delete in appPath, or "" when it may.
+    std::string RefusedFolder(const std::string &appPath);
+    // Ends a second stage that changed nothing: tells why, removes the copy.
+    bool Refuse(const std::string &why, const std::string &configFile);
+    void RemoveCopy(const std::string &configFile);
 
     TUninstallPlatform &m_platform;
     std::string m_appDir;
     // The Start-menu group's name, read at the start of the second stage.
     std::string m_groupName;
-    bool m_complete = true;
+    // What the second stage meant to remove and is still there.
+    std::vector<std::string> m_left;
 };
 
 // True when name is a non-empty relative path that stays inside the folder it
@@ -66,15 +80,22 @@ private:
 bool IsNameInside(const std::string &name);
 
 // True when name can name a file or folder of the installation: it is inside
-// (IsNameInside), holds no wildcard ("*", "?"), which the system's file
-// functions would expand, and no part of it is a device name ("nul", "con",
-// "com1", "lpt1.txt"...), which names no file on Windows.
+// (IsNameInside) and plain text (IsPlainText); on Windows it also holds no
+// wildcard ("*", "?"), which the system's file functions would expand, and
+// no part of it is a device name ("nul", "con", "com1", "lpt1.txt"...),
+// which names no file there.
 bool IsPlainFileName(const std::string &name);
 
-// True when path is a full path as the first stage writes one: it begins at a
-// root (on Windows a drive's or a network share's, also spelt with "\\?\" or
-// "\\.\" before it), holds no wildcard and has no part of dots and blanks
-// only, such as "." or "..".
+// True when name is one part of a path: a plain file name without separator.
+bool IsOneName(const std::string &name);
+
+// True when text is valid UTF-8 without control characters (NUL among them).
+bool IsPlainText(const std::string &text);
+
+// True when path is a full path as the first stage writes one: plain text
+// (IsPlainText) that begins at a root (on Windows a drive's or a network
+// share's, also spelt with "\\?\" or "\\.\" before it), holds no wildcard on
+// Windows and has no part of dots and blanks only, such as "." or "..".
 bool IsFullPath(const std::string &path);
 
 // True when path is a full path that names a root itself.

@@ -2,9 +2,14 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <stdexcept>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -12,6 +17,22 @@ namespace {
 {
     throw std::runtime_error(std::string(what) + " \"" + path + "\". " + std::strerror(errno));
 }
+
+#ifndef _WIN32
+bool WriteAll(int fd, const std::string &data)
+{
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+#endif
 
 } // namespace
 
@@ -42,43 +63,83 @@ void WriteWholeFile(const std::string &path, const std::string &data)
         Fail("Cannot write file", path);
 }
 
+#ifndef _WIN32
 void ReplaceWholeFile(const std::string &path, const std::string &data)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::file_status old = fs::status(path, ec);
-    if (!fs::exists(old)) {
-        WriteWholeFile(path, data);
-        return;
+    // Only a plain file of this user is replaced, never one reached through
+    // a link nor one with a second name (a hard link), whose other name
+    // would change too.
+    struct stat old = {};
+    const bool existed = ::lstat(path.c_str(), &old) == 0;
+    if (!existed && errno != ENOENT)
+        Fail("Cannot open file", path);
+    if (existed && (!S_ISREG(old.st_mode) || old.st_nlink != 1 || old.st_uid != ::geteuid())) {
+        errno = EPERM;
+        Fail("Not a plain file of this user:", path);
     }
     // A file that may not be written stays as it is, though its folder may
     // allow replacing it.
     errno = 0;
-    if (!std::ofstream(path, std::ios::binary | std::ios::app))
+    if (existed && ::access(path.c_str(), W_OK) != 0)
         Fail("Cannot create file", path);
-    // The new contents go into a file beside it first, which then takes its
-    // place: a write that fails half-way leaves the old contents whole. Where
-    // no file can be made beside it or put in its place (a folder that may
-    // not be written), the file is written in place, as Windows does.
-    const std::string next = path + ".new~";
-    std::ofstream out(next, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        WriteWholeFile(path, data);
+
+    // The new contents go into a new file of a random name beside it, made
+    // here and by no one else, which then takes its place: a write that
+    // fails half-way leaves the old contents whole.
+    std::string next = path + ".XXXXXX";
+    const int fd = ::mkostemp(next.data(), O_CLOEXEC);
+    if (fd < 0) {
+        if (!existed)
+            Fail("Cannot create file", path);
+        // Where no file can be made beside it (a folder that may not be
+        // written), the file is written in place, as Windows does; the file
+        // opened is the one checked above.
+        const int same = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat now = {};
+        if (same < 0 || ::fstat(same, &now) != 0 || now.st_dev != old.st_dev || now.st_ino != old.st_ino
+            || now.st_nlink != 1) {
+            if (same >= 0)
+                ::close(same);
+            errno = EPERM;
+            Fail("Cannot write file", path);
+        }
+        const bool written = ::ftruncate(same, 0) == 0 && WriteAll(same, data) && ::fsync(same) == 0;
+        const int reason = errno;
+        if (::close(same) != 0 || !written) {
+            errno = written ? errno : reason;
+            Fail("Cannot write file", path);
+        }
         return;
     }
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    out.close();
-    if (!out) {
-        const int reason = errno;
-        fs::remove(next, ec);
-        errno = reason;
-        Fail("Cannot write file", next);
-    }
-    fs::permissions(next, old.permissions(), ec);
-    fs::rename(next, path, ec);
-    if (ec) {
-        fs::remove(next, ec);
-        WriteWholeFile(path, data);
+    bool written = WriteAll(fd, data) && ::fchmod(fd, existed ? old.st_mode & 07777 : 0644) == 0
+                   && ::fsync(fd) == 0;
+    int reason = errno;
+    written = ::close(fd) == 0 && written;
+    if (written && ::rename(next.c_str(), path.c_str()) == 0)
+        return;
+    reason = errno ? errno : reason;
+    ::unlink(next.c_str());
+    errno = reason;
+    Fail("Cannot write file", path);
+}
+#endif
+
+void AppendUtf8(std::string &out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
 

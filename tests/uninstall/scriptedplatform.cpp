@@ -47,6 +47,11 @@ std::string TScriptedPlatform::ownPath()
     return own;
 }
 
+std::string TScriptedPlatform::handedFolder()
+{
+    return handed;
+}
+
 std::string TScriptedPlatform::findFile(const std::string &folder, const std::string &name)
 {
     for (const auto &[path, contents] : files) {
@@ -70,14 +75,42 @@ bool TScriptedPlatform::messageBox(const std::string &text, const std::string &c
     return yes;
 }
 
-bool TScriptedPlatform::shellDelete(const std::string &path)
+TRemoval TScriptedPlatform::removeBelow(const std::string &folder, const std::string &name, bool tree)
 {
-    log.push_back("shellDelete " + path);
+    std::string path = folder.empty() || folder.back() == PathSep ? folder : folder + PathSep;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i] == '\\' ? PathSep : name[i];
+        if (c != PathSep || (!path.empty() && path.back() != PathSep)) {
+            // A link or mount on the way is not entered.
+            if (c == PathSep && links.count(path))
+                return TRemoval::Kept;
+            path += c;
+        }
+    }
     const auto inside = [&path](const std::string &file) {
-        return file == path || file.compare(0, path.size() + 1, path + PathSep) == 0;
+        return file.compare(0, path.size() + 1, path + PathSep) == 0;
     };
-    std::erase_if(files, [&](const auto &file) { return inside(file.first) && !locked.count(file.first); });
-    return std::none_of(files.begin(), files.end(), [&](const auto &file) { return inside(file.first); });
+    if (tree) {
+        log.push_back("shellDelete " + path);
+        std::erase_if(links, [&](const std::string &link) { return link == path || inside(link); });
+        std::erase_if(files, [&](const auto &file) {
+            return (file.first == path || inside(file.first)) && !locked.count(file.first);
+        });
+        return std::any_of(files.begin(), files.end(),
+                           [&](const auto &file) { return file.first == path || inside(file.first); })
+                   ? TRemoval::Failed
+                   : TRemoval::Gone;
+    }
+    if (links.erase(path) || (files.count(path) && !locked.count(path))) {
+        log.push_back("deleteFile " + path);
+        files.erase(path);
+        return TRemoval::Gone;
+    }
+    if (files.count(path))
+        return TRemoval::Failed;
+    return std::any_of(files.begin(), files.end(), [&](const auto &file) { return inside(file.first); })
+               ? TRemoval::Kept
+               : TRemoval::Gone;
 }
 
 bool TScriptedPlatform::isProtectedFolder(const std::string &path)
@@ -85,17 +118,26 @@ bool TScriptedPlatform::isProtectedFolder(const std::string &path)
     return protectedFolders.count(path) > 0;
 }
 
-bool TScriptedPlatform::isLink(const std::string &path)
+bool TScriptedPlatform::isInstallation(const std::string &folder)
 {
-    return links.count(path) > 0;
+    for (const std::string &link : links) {
+        if (folder == link || folder.compare(0, link.size() + 1, link + PathSep) == 0)
+            return false;
+    }
+    return !findFile(folder + PathSep, "install.cfg").empty();
 }
 
-bool TScriptedPlatform::createProcess(const std::string &program)
+bool TScriptedPlatform::createProcess(const std::string &program, const std::string &argument)
 {
     if (!canStart)
         return false;
-    log.push_back("createProcess " + program);
+    log.push_back("createProcess " + program + " " + argument);
     return true;
+}
+
+void TScriptedPlatform::removeStaleFolders(const std::string &parent, const std::string &prefix)
+{
+    log.push_back("removeStaleFolders " + parent + prefix);
 }
 
 std::string TScriptedPlatform::makePrivateFolder(const std::string &parent, const std::string &prefix)
@@ -122,7 +164,7 @@ bool TScriptedPlatform::deleteFile(const std::string &path)
         log.push_back("deleteFile " + path);
         return true;
     }
-    if (!files.count(path) || locked.count(path))
+    if (!files.count(path) || locked.count(path) || readOnly.count(path))
         return false;
     log.push_back("deleteFile " + path);
     files.erase(path);
@@ -159,9 +201,9 @@ std::string TScriptedPlatform::windowsFolder()
     return windows;
 }
 
-std::string TScriptedPlatform::defaultProgramsFolder()
+std::string TScriptedPlatform::programsFolder()
 {
-    return programsDefault;
+    return programs;
 }
 
 std::string TScriptedPlatform::shortPath(const std::string &path)
@@ -235,19 +277,21 @@ std::string TScriptedPlatform::iniRead(const std::string &file, const std::strin
     return TProfileText(contents(file)).value(section, key).value_or(def);
 }
 
-std::vector<std::string> TScriptedPlatform::iniKeyNames(const std::string &file, const std::string &section)
+std::vector<std::pair<std::string, std::string>> TScriptedPlatform::iniSection(const std::string &file,
+                                                                              const std::string &section)
 {
-    return TProfileText(contents(file)).keyNames(section);
+    return TProfileText(contents(file)).section(section);
 }
 
 bool TScriptedPlatform::iniWrite(const std::string &file, const std::string &section, const std::string &key,
                                  const std::string &value)
 {
-    if (locked.count(file))
+    if (locked.count(file) || readOnly.count(file))
         return false;
     log.push_back("iniWrite " + file + " [" + section + "] " + key + "=" + value);
     TProfileText ini(contents(file));
-    ini.write(section, key, value);
+    if (!ini.write(section, key, value))
+        return false;
     files[file] = ini.text();
     return true;
 }

@@ -5,6 +5,7 @@
 #include "uninstall.h"
 
 #include <QDir>
+#include <QMap>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -13,8 +14,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <poll.h>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdio.h>
+#include <sys/mount.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -52,7 +59,7 @@ std::string S(const QString &s)
 // every program it started have ended, which shows as the end of the output
 // that they share. Returns the first program's exit code, -1 when it does not
 // end within a minute.
-int RunAll(const QString &program, const QStringList &env, QByteArray *output)
+int RunAll(const QString &program, const QStringList &env, QByteArray *output, const QString &argument = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString &var : env)
@@ -65,7 +72,8 @@ int RunAll(const QString &program, const QStringList &env, QByteArray *output)
         envp.push_back(var.data());
     envp.push_back(nullptr);
     std::string path = program.toStdString();
-    char *const argv[] = {path.data(), nullptr};
+    std::string arg = argument.toStdString();
+    char *const argv[] = {path.data(), argument.isNull() ? nullptr : arg.data(), nullptr};
 
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
@@ -134,6 +142,18 @@ QStringList Files(const QString &folder, const QStringList &skipped = {})
     return files;
 }
 
+// Every file and link below folder with its contents or target, relative
+// to it; folders named in skipped are left out.
+QMap<QString, QByteArray> Snapshot(const QString &folder, const QStringList &skipped)
+{
+    QMap<QString, QByteArray> snapshot;
+    for (const QString &file : Files(folder, skipped)) {
+        const QFileInfo info(folder + u'/' + file);
+        snapshot.insert(file, info.isSymLink() ? "-> " + info.symLinkTarget().toUtf8() : Read(info.filePath()));
+    }
+    return snapshot;
+}
+
 // A program that, started, leaves the file marker.
 void Planted(const QString &path, const QString &marker)
 {
@@ -152,14 +172,19 @@ private slots:
     void registryStoreStaysInside();
     void protectedFolders();
     void linksNotFollowed();
+    void mountsNotEntered();
     void files();
     void configurationFile();
+    void configurationLinks_data();
+    void configurationLinks();
     void failedWriteKeepsFiles();
     void noConfiguration();
     void endToEnd_data();
     void endToEnd();
     void hostile_data();
     void hostile();
+    void killedAtTheQuestion();
+    void folderExchangedForLink();
 };
 
 void TstPosixUninstall::registryStore()
@@ -232,6 +257,15 @@ void TstPosixUninstall::registryStoreStaysInside()
     QVERIFY(!Exists(store + u"HKEY_CURRENT_USER/Software/Tree/Sub"_qs));
     QVERIFY(Exists(store + u"HKEY_CURRENT_USER/Software/Tree/\\/values"_qs));
     QVERIFY(!p.regCreateKey(THive::CurrentUser, "Software\\..\\escape"));
+    // Names that are no UTF-8 are not taken for one another.
+    const std::string latin1 = S(store) + "HKEY_CURRENT_USER/Software/Qs \xE9";
+    QVERIFY(QDir().mkpath(QString::fromStdString(S(store) + "HKEY_CURRENT_USER/Software")));
+    QVERIFY(::mkdir(latin1.c_str(), 0755) == 0);
+    std::ofstream(latin1 + "/values") << "Path=x\n";
+    QVERIFY(!p.regDeleteValue(THive::CurrentUser, "Software\\Qs \xFF", "Path"));
+    QVERIFY(p.regDeleteValue(THive::CurrentUser, "Software\\QS \xE9", "Path"));
+    // Names Qt cannot spell are removed here.
+    std::filesystem::remove_all(latin1);
     QVERIFY(!Exists(config.path() + u"/quorvane-registry/escape"_qs));
 }
 
@@ -242,11 +276,16 @@ void TstPosixUninstall::protectedFolders()
     const QString temp = QDir::tempPath();
     QVERIFY(QFile::link(u"/"_qs, scratch.path() + u"/root-link"_qs));
     TPosixPlatform p;
-    for (const QString &kept : {u"/"_qs, u"//"_qs, u"/proc"_qs, home, home + u'/', home + u"/.."_qs, temp,
-                                temp + u"/./"_qs, scratch.path() + u"/root-link"_qs, scratch.path() + u"/../.."_qs})
+    for (const QString &kept :
+         {u"/"_qs, u"//"_qs, u"/proc"_qs, home, home + u'/', home + u"/.."_qs, temp, temp + u"/./"_qs,
+          scratch.path() + u"/root-link"_qs, scratch.path() + u"/../.."_qs, u"/usr/bin"_qs, u"/usr/lib"_qs,
+          u"/usr/local/lib"_qs, u"/var"_qs, u"/var/lib/dpkg"_qs, u"/opt"_qs, u"/srv"_qs, u"/root"_qs,
+          u"/home/someone"_qs, u"/etc/ssh/keys"_qs, home + u"/Pictures"_qs, home + u"/Music"_qs, home + u"/.ssh"_qs,
+          home + u"/.config"_qs})
         QVERIFY2(p.isProtectedFolder(S(kept)), qPrintable(kept));
     QVERIFY(!p.isProtectedFolder(S(scratch.path())));
     QVERIFY(!p.isProtectedFolder(S(home + u"/inst/App"_qs)));
+    QVERIFY(!p.isProtectedFolder("/opt/App"));
 
     // Deleting them leaves them as they are; other folders go.
     TUninstaller u(p);
@@ -313,13 +352,13 @@ void TstPosixUninstall::files()
     QCOMPARE(u.GetPlatformId(), 2);
     QCOMPARE(u.GetWindowsFolder(), "");
     QCOMPARE(p.tempFolder(), S(QDir::tempPath()) + '/');
-    QCOMPARE(p.defaultProgramsFolder(), qEnvironmentVariable("XDG_DATA_HOME").toStdString() + "/applications");
+    QCOMPARE(p.programsFolder(), qEnvironmentVariable("XDG_DATA_HOME").toStdString() + "/applications");
     p.deleteAtRestart(dir + "program");
     QVERIFY(!Exists(scratch.path() + u"/program"_qs));
 
-    QVERIFY(p.createProcess("/bin/true"));
-    QVERIFY(!p.createProcess(dir + "missing"));
-    QVERIFY(!p.createProcess("/bin/true --no-splitting"));
+    QVERIFY(p.createProcess("/bin/true", "/inst/App"));
+    QVERIFY(!p.createProcess(dir + "missing", "/inst/App"));
+    QVERIFY(!p.createProcess("/bin/true --no-splitting", ""));
 }
 
 void TstPosixUninstall::configurationFile()
@@ -416,8 +455,8 @@ void TstPosixUninstall::endToEnd_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("programsValue");
 
-    QTest::newRow("answer No, menu from the registry") << "No" << true;
-    QTest::newRow("answer Yes, menu in the data folder") << "Yes" << false;
+    QTest::newRow("answer No, a menu folder stored") << "No" << true;
+    QTest::newRow("answer Yes") << "Yes" << false;
 }
 
 void TstPosixUninstall::endToEnd()
@@ -443,10 +482,12 @@ void TstPosixUninstall::endToEnd()
     Write(uninstallKeys + u"Qs App/Sub/values"_qs, "x=1\n");
     Write(uninstallKeys + u"Other/values"_qs, "DisplayName=Other\n");
     Write(store + u"HKEY_CURRENT_USER/SOFTWARE/qs vendor/values"_qs, "Path=" + app.toUtf8() + "\nOther=kept\n");
-    const QString menu = programsValue ? root + u"/menu"_qs : root + u"/home/.local/share/applications"_qs;
+    // The menu folder is the system's; a stored one is never used.
+    const QString menu = root + u"/home/.local/share/applications"_qs;
     if (programsValue) {
         Write(store + u"HKEY_CURRENT_USER/Software/Microsoft/Windows/CurrentVersion/Explorer/Shell Folders/values"_qs,
-              "Programs=" + menu.toUtf8() + '\n');
+              "Programs=" + root.toUtf8() + "/stored\n");
+        Write(root + u"/stored/Qs App/kept.desktop"_qs, "x");
     }
     Write(menu + u"/Qs App/Qs App.desktop"_qs, "x");
     Write(menu + u"/other.desktop"_qs, "x");
@@ -467,6 +508,7 @@ void TstPosixUninstall::endToEnd()
     QVERIFY(Exists(uninstallKeys + u"Other/values"_qs));
     QVERIFY(!Exists(menu + u"/Qs App"_qs));
     QVERIFY(Exists(menu + u"/other.desktop"_qs));
+    QVERIFY(!programsValue || Exists(root + u"/stored/Qs App/kept.desktop"_qs));
     if (answer == u"Yes"_qs) {
         QVERIFY(!Exists(app));
         QVERIFY(Exists(root + u"/inst"_qs));
@@ -482,42 +524,76 @@ void TstPosixUninstall::hostile_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QStringList>("inside");   // what stays in the installation folder; empty: the folder goes
     QTest::addColumn<QString>("boxes");        // "%app" for the installation folder
+    QTest::addColumn<int>("code");   // of the program started first
 
     const QString asked = u"Uninstall: Do you wish to completely uninstall the application in %app including any "
                           u"user-created data? -> "_qs;
     const QString finished = u"Finished: Qs App has been Uninstalled. -> OK\n"_qs;
+    const QString stay = u"Error: Qs App has not been completely uninstalled. These stay:\n"_qs;
+    const QString refused = u"Error: The installation folder %1 is not the folder the uninstaller was started from. "
+                            u"Nothing has been removed. -> OK\n"_qs;
     const QStringList untouched = {u"app.bin"_qs, u"data.db"_qs, u"help.txt"_qs, u"install.cfg"_qs, u"uninstall"_qs};
+    const QStringList listedGone = {u"data.db"_qs, u"install.cfg"_qs, u"uninstall"_qs};
     QTest::newRow("links in and out, answer No")
         << "links" << "No" << QStringList({u"data.db"_qs, u"install.cfg"_qs, u"linkdir"_qs, u"uninstall"_qs})
-        << asked + u"No\n"_qs + finished;
-    QTest::newRow("links in and out, answer Yes") << "links" << "Yes" << QStringList() << asked + u"Yes\n"_qs + finished;
+        << asked + u"No\n"_qs + stay + u"%app/linkdir/precious.txt -> OK\n"_qs << 0;
+    QTest::newRow("links in and out, answer Yes")
+        << "links" << "Yes" << QStringList() << asked + u"Yes\n"_qs + finished << 0;
     QTest::newRow("planted copies in the temporary folder")
-        << "planted" << "Yes" << QStringList() << asked + u"Yes\n"_qs + finished;
-    QTest::newRow("temporary folder with a blank") << "blank" << "Yes" << QStringList() << asked + u"Yes\n"_qs + finished;
+        << "planted" << "Yes" << QStringList() << asked + u"Yes\n"_qs + finished << 0;
+    QTest::newRow("temporary folder with a blank") << "blank" << "Yes" << QStringList() << asked + u"Yes\n"_qs + finished << 0;
     QTest::newRow("no temporary folder") << "notemp" << "Yes" << untouched
-                                         << u"Application Error: There is no temporary folder. -> OK\n"_qs;
-    QTest::newRow("two runs at once") << "two" << "Yes" << QStringList() << asked + u"Yes\n"_qs + finished;
-    QTest::newRow("UTF-16 configuration")
-        << "utf16" << "No" << QStringList({u"data.db"_qs, u"install.cfg"_qs, u"uninstall"_qs})
-        << asked + u"No\n"_qs + finished;
-    QTest::newRow("wildcard in the folder's name")
-        << "wildcard" << "Yes" << untouched << u"Error: Qs App has not been completely uninstalled. -> OK\n"_qs;
-    // Only the listed files go from the home folder, without a question.
+                                         << u"Application Error: There is no temporary folder. -> OK\n"_qs << 1;
+    QTest::newRow("two runs at once") << "two" << "Yes" << QStringList() << asked + u"Yes\n"_qs + finished << 0;
+    QTest::newRow("UTF-16 configuration") << "utf16" << "No" << listedGone << asked + u"No\n"_qs + finished << 0;
+    // A plain name here, however Windows would take it.
+    QTest::newRow("wildcard in the folder's name") << "wildcard" << "Yes" << QStringList()
+                                                   << asked + u"Yes\n"_qs + finished << 0;
+    // Nothing at all is deleted from the home folder.
     QTest::newRow("installed in the home folder")
         << "home" << "Yes"
-        << QStringList({u"Desktop/keep.txt"_qs, u"data.db"_qs, u"install.cfg"_qs, u"precious.txt"_qs, u"uninstall"_qs})
-        << finished;
+        << QStringList({u".config/quorvane-registry/HKEY_LOCAL_MACHINE/Software/Microsoft/Windows/CurrentVersion/"
+                        u"Uninstall/Qs \u00e9/values"_qs, u".local/share/applications/Qs \u00e9/other.desktop"_qs,
+                        u"Desktop/keep.txt"_qs, u"app.bin"_qs, u"data.db"_qs, u"help.txt"_qs, u"install.cfg"_qs,
+                        u"precious.txt"_qs, u"uninstall"_qs})
+        << u"Error: %app is a folder of the system or of the user, not an installation folder. Nothing has been "
+           u"removed. -> OK\n"_qs << 0;
+    // The configuration is written only as a plain file of its own.
+    QTest::newRow("install.cfg a link") << "cfglink" << "No" << untouched
+                                        << u"Application Error: Unable to write to %app/install.cfg -> OK\n"_qs << 1;
+    QTest::newRow("install.cfg a hard link")
+        << "cfghardlink" << "No" << untouched << u"Application Error: Unable to write to %app/install.cfg -> OK\n"_qs << 1;
+    QTest::newRow("install.cfg.new~ a link")
+        << "newlink" << "No" << QStringList({u"data.db"_qs, u"install.cfg"_qs, u"install.cfg.new~"_qs, u"uninstall"_qs})
+        << asked + u"No\n"_qs + finished << 0;
+    QTest::newRow("a line of 1 MB")
+        << "longline" << "No" << untouched
+        << u"Application Error: %app/install.cfg holds a line longer than 64 KiB; nothing has been changed. -> OK\n"_qs
+        << 1;
+    QTest::newRow("100,000 entries") << "many" << "No" << listedGone << asked + u"No\n"_qs + finished << 0;
+    // The menu group and the key of another program stay.
+    QTest::newRow("group name ..") << "group.." << "No" << listedGone << asked + u"No\n"_qs + stay + u".. -> OK\n"_qs << 0;
+    QTest::newRow("group name not UTF-8")
+        << "groupbytes" << "No" << listedGone << asked + u"No\n"_qs + stay + u"Qs \uFFFD -> OK\n"_qs << 0;
+    // The second stage started by hand, from another folder.
+    QTest::newRow("second stage without the handed folder")
+        << "byhand" << "Yes" << untouched << refused.arg(u"%app"_qs) << 1;
+    QTest::newRow("AppPath another folder than the one handed")
+        << "other" << "Yes" << untouched << refused.arg(u"%root/inst/Other"_qs) << 1;
+    QTest::newRow("AppPath with NUL") << "nul" << "Yes" << untouched
+                                      << refused.arg(u"%app/..\0x"_qs) << 1;
 }
 
 // Hostile and unlucky installations, run end to end in a throw-away folder:
-// every file outside the installation stays, and inside it exactly the
-// expected ones.
+// every file outside the installation stays as it was, and inside it
+// exactly the expected ones.
 void TstPosixUninstall::hostile()
 {
     QFETCH(QString, kind);
     QFETCH(QString, answer);
     QFETCH(QStringList, inside);
     QFETCH(QString, boxes);
+    QFETCH(int, code);
 
     QTemporaryDir scratch;
     const QString root = scratch.path();
@@ -525,6 +601,7 @@ void TstPosixUninstall::hostile()
     const QString app = kind == u"home"_qs       ? home
                         : kind == u"wildcard"_qs ? root + u"/inst/Qs App*"_qs
                                                  : root + u"/inst/Qs App"_qs;
+    const QString menu = home + u"/.local/share/applications"_qs;
     QString tmp = root + u"/tmp"_qs;
     if (kind == u"blank"_qs)
         tmp = root + u"/my tmp"_qs;
@@ -536,8 +613,14 @@ void TstPosixUninstall::hostile()
     Write(home + u"/precious.txt"_qs, "x");
     Write(home + u"/Desktop/keep.txt"_qs, "x");
     Write(root + u"/outside/precious.txt"_qs, "x");
+    Write(root + u"/outside/settings.ini"_qs, "[Settings]\nAppName=Other\n");
     Write(root + u"/inst/Other/keep.txt"_qs, "x");
+    Write(root + u"/inst/Other/install.cfg"_qs, "[Settings]\nAppName=Other\n");
     Write(root + u"/inst/Qs Apple/keep.txt"_qs, "x");
+    Write(menu + u"/Qs \u00e9/other.desktop"_qs, "x");
+    Write(home + u"/.config/quorvane-registry/HKEY_LOCAL_MACHINE/Software/Microsoft/Windows/CurrentVersion/"
+                 u"Uninstall/Qs \u00e9/values"_qs,
+          "DisplayName=Other\n");
     const QString marker = root + u"/planted-ran"_qs;
     if (kind == u"planted"_qs) {
         Planted(tmp + u"/uninstall.exe"_qs, marker);
@@ -547,8 +630,13 @@ void TstPosixUninstall::hostile()
         Planted(root + u"/my"_qs, marker);
 
     // The installation.
-    QByteArray config = "[Settings]\nAppName=Qs App\nInstallType=Full\n[FullInstall]\nproggroup=\n"
-                        "[FullIcons]\n1=Qs App;app.bin\n2=Qs App;help.txt\n";
+    QByteArray group = "";
+    if (kind == u"group.."_qs)
+        group = "..";
+    if (kind == u"groupbytes"_qs)
+        group = "Qs \xFF";
+    QByteArray config = "[Settings]\nAppName=Qs App\nInstallType=Full\n[FullInstall]\nproggroup=" + group
+                        + "\n[FullIcons]\n1=Qs App;app.bin\n2=Qs App;help.txt\n";
     QStringList apps = {app};
     if (kind == u"two"_qs)
         apps << root + u"/inst/Qs Two"_qs;
@@ -563,18 +651,37 @@ void TstPosixUninstall::hostile()
         QVERIFY(QFile::link(home + u"/precious.txt"_qs, app + u"/filelink"_qs));
         config += "3=Qs App;linkdir/precious.txt\n4=Qs App;filelink\n";
     }
+    if (kind == u"longline"_qs)
+        config += "3=Qs App;" + QByteArray(1024 * 1024, 'x') + '\n';
+    if (kind == u"many"_qs) {
+        QVERIFY(QDir().mkpath(app + u"/many"_qs));
+        for (int i = 0; i < 100000; ++i) {
+            const QByteArray name = "many/f" + QByteArray::number(i);
+            config += QByteArray::number(i + 3) + "=Qs App;" + name + '\n';
+            QFile(app + u'/' + QString::fromLatin1(name)).open(QIODevice::WriteOnly);
+        }
+    }
     for (const QString &folder : apps) {
         if (kind == u"utf16"_qs) {
             QStringEncoder utf16(QStringEncoder::Utf16LE);
             Write(folder + u"/install.cfg"_qs, "\xFF\xFE" + QByteArray(utf16(QString::fromUtf8(config).replace(u"\n"_qs, u"\r\n"_qs))));
+        } else if (kind == u"cfglink"_qs) {
+            QVERIFY(QFile::link(root + u"/outside/settings.ini"_qs, folder + u"/install.cfg"_qs));
+        } else if (kind == u"cfghardlink"_qs) {
+            QVERIFY(::link(S(root + u"/outside/settings.ini"_qs).c_str(), S(folder + u"/install.cfg"_qs).c_str()) == 0);
         } else {
             Write(folder + u"/install.cfg"_qs, config);
         }
     }
+    if (kind == u"newlink"_qs)
+        QVERIFY(QFile::link(root + u"/outside/precious.txt"_qs, app + u"/install.cfg.new~"_qs));
+
     const QByteArray configBefore = Read(app + u"/install.cfg"_qs);
     const QStringList skipped = {QDir(root).relativeFilePath(app), u"tmp"_qs, u"my tmp"_qs, u"runtime"_qs,
-                                 u"boxes.log"_qs, u"boxes2.log"_qs, u"inst/Qs Two"_qs};
-    const QStringList outsideBefore = Files(root, skipped + (kind == u"home"_qs ? QStringList() : QStringList{u"home/.config"_qs}));
+                                 u"boxes.log"_qs, u"boxes2.log"_qs, u"inst/Qs Two"_qs, u"byhand"_qs};
+    const QStringList kept = skipped + (kind == u"home"_qs ? QStringList() : QStringList{u"home/.config"_qs});
+    const QMap<QString, QByteArray> outsideBefore = Snapshot(root, kept);
+    const QByteArray keysBefore = Snapshot(home + u"/.config"_qs, {}).keys().join(u'\n').toUtf8();
 
     QStringList env = ProgramEnvironment(root, answer);
     env << u"TMPDIR="_qs + tmp;
@@ -592,16 +699,29 @@ void TstPosixUninstall::hostile()
         QCOMPARE(codes[1], 0);
         QCOMPARE(QString::fromUtf8(Read(root + u"/boxes2.log"_qs)), QString(boxes).replace(u"%app"_qs, apps[1]));
         QVERIFY(!Exists(apps[1]));
+    } else if (kind == u"byhand"_qs || kind == u"other"_qs || kind == u"nul"_qs) {
+        // A copy of the second stage with a configuration of someone's
+        // making, started by hand or with the folder of the installation.
+        const QByteArray appPath = kind == u"other"_qs ? root.toUtf8() + "/inst/Other"
+                                   : kind == u"nul"_qs ? app.toUtf8() + QByteArray("/..\0x", 5)
+                                                       : app.toUtf8();
+        Write(root + u"/byhand/uninstall.cfg"_qs, config.replace("[FullInstall]", "AppPath=" + appPath + "\n[FullInstall]"));
+        QVERIFY(QFile::copy(QStringLiteral(QS_UNINSTALL_PROGRAM), root + u"/byhand/uninstall"_qs));
+        QCOMPARE(RunAll(root + u"/byhand/uninstall"_qs, env, &output, kind == u"byhand"_qs ? QString() : app), code);
     } else {
-        QCOMPARE(RunAll(app + u"/uninstall"_qs, env, &output), kind == u"notemp"_qs ? 1 : 0);
+        QCOMPARE(RunAll(app + u"/uninstall"_qs, env, &output), code);
     }
 
-    QCOMPARE(QString::fromUtf8(Read(root + u"/boxes.log"_qs)), QString(boxes).replace(u"%app"_qs, app));
-    QCOMPARE(Files(root, skipped + (kind == u"home"_qs ? QStringList() : QStringList{u"home/.config"_qs})), outsideBefore);
+    QCOMPARE(QString::fromUtf8(Read(root + u"/boxes.log"_qs)),
+             QString(boxes).replace(u"%app"_qs, app).replace(u"%root"_qs, root));
+    QCOMPARE(Snapshot(root, kept), outsideBefore);
+    // The registry store: the group's key only, if any, went.
+    if (kind != u"home"_qs)
+        QCOMPARE(Snapshot(home + u"/.config"_qs, {}).keys().join(u'\n').toUtf8(), keysBefore);
     if (inside.isEmpty())
         QVERIFY2(!Exists(app), output.constData());
     else
-        QCOMPARE(Files(app), inside);
+        QCOMPARE(Files(app, {u"many"_qs}), inside);
     QVERIFY(!Exists(marker));
     // The temporary folder holds what it held before: the private folders
     // are gone.
@@ -609,8 +729,10 @@ void TstPosixUninstall::hostile()
         QCOMPARE(QDir(tmp).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
                  kind == u"planted"_qs ? QStringList({u"uninstall.cfg"_qs, u"uninstall.exe"_qs}) : QStringList());
     }
-    if (kind == u"notemp"_qs)
+    if (code != 0 && kind != u"byhand"_qs && kind != u"other"_qs && kind != u"nul"_qs && !kind.startsWith(u"group"_qs))
         QCOMPARE(Read(app + u"/install.cfg"_qs), configBefore);
+    if (kind == u"many"_qs)
+        QCOMPARE(QDir(app + u"/many"_qs).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     if (kind == u"utf16"_qs) {
         // Still UTF-16, now with the installation folder.
         const QByteArray written = Read(app + u"/install.cfg"_qs);
@@ -618,6 +740,170 @@ void TstPosixUninstall::hostile()
         QStringDecoder utf16(QStringDecoder::Utf16LE);
         QVERIFY(QString(utf16(written.mid(2))).contains(u"InstallType=Full\r\nAppPath="_qs + app + u"\r\n"_qs));
     }
+}
+
+namespace {
+
+// An installation in app as an installer leaves it, with the configuration
+// given.
+void Install(const QString &app, const QByteArray &config)
+{
+    QVERIFY(QDir().mkpath(app));
+    QVERIFY(QFile::copy(QStringLiteral(QS_UNINSTALL_PROGRAM), app + u"/uninstall"_qs));
+    for (const QString &name : {u"app.bin"_qs, u"help.txt"_qs, u"data.db"_qs})
+        Write(app + u'/' + name, "x");
+    Write(app + u"/install.cfg"_qs, config);
+}
+
+} // namespace
+
+// Stopped while its question is open, the uninstaller has changed nothing;
+// the next run removes the private folder it left.
+void TstPosixUninstall::killedAtTheQuestion()
+{
+    QTemporaryDir scratch;
+    const QString root = scratch.path();
+    const QString app = root + u"/inst/Qs App"_qs;
+    const QString key = root + u"/home/.config/quorvane-registry/HKEY_LOCAL_MACHINE/Software/Microsoft/Windows/"
+                               u"CurrentVersion/Uninstall/Qs App/values"_qs;
+    const QString group = root + u"/home/.local/share/applications/Qs App/app.desktop"_qs;
+    QVERIFY(QDir().mkpath(root + u"/tmp"_qs));
+    Install(app, "[Settings]\nAppName=Qs App\n[Icons]\n1=Qs App;app.bin\n");
+    Write(key, "DisplayName=Qs App\n");
+    Write(group, "x");
+
+    QByteArray output;
+    QCOMPARE(RunAll(app + u"/uninstall"_qs, ProgramEnvironment(root, u"Kill"_qs), &output), 0);
+    QVERIFY(Exists(key));
+    QVERIFY(Exists(group));
+    QCOMPARE(Files(app), QStringList({u"app.bin"_qs, u"data.db"_qs, u"help.txt"_qs, u"install.cfg"_qs, u"uninstall"_qs}));
+    QCOMPARE(QDir(root + u"/tmp"_qs).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 1);
+
+    QCOMPARE(RunAll(app + u"/uninstall"_qs, ProgramEnvironment(root, u"Yes"_qs), &output), 0);
+    QVERIFY(!Exists(app));
+    QVERIFY(!Exists(key));
+    QVERIFY(!Exists(group));
+    QCOMPARE(QDir(root + u"/tmp"_qs).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+// While the uninstaller deletes, a folder of the installation keeps being
+// exchanged with a link to a folder outside it, as anyone who may write into
+// the installation can do. Whatever the timing, nothing outside goes, and
+// the closing message tells whether the installation went.
+void TstPosixUninstall::folderExchangedForLink()
+{
+    QTemporaryDir scratch;
+    const QString root = scratch.path();
+    Write(root + u"/outside/deep/kept.txt"_qs, "x");
+    for (int i = 0; i < 50; ++i)
+        Write(root + u"/outside/f"_qs + QString::number(i), "x");
+    const QMap<QString, QByteArray> outside = Snapshot(root + u"/outside"_qs, {});
+    QVERIFY(QDir().mkpath(root + u"/tmp"_qs));
+
+    for (int run = 0; run < 20; ++run) {
+        const QString app = root + u"/inst/App"_qs + QString::number(run);
+        // Listed files in the folder that is exchanged, for the answer No.
+        QByteArray config = "[Settings]\nAppName=Qs App\n[Install]\nproggroup=\n[Icons]\n";
+        for (int i = 0; i < 300; ++i) {
+            Write(app + u"/sub/f"_qs + QString::number(i), "x");
+            config += QByteArray::number(i) + "=G;sub/f" + QByteArray::number(i) + '\n';
+        }
+        Install(app, config);
+        QVERIFY(QFile::link(root + u"/outside"_qs, app + u"/swap"_qs));
+
+        std::atomic<bool> stop = false;
+        std::thread exchanger([&] {
+            const std::string a = S(app + u"/sub"_qs);
+            const std::string b = S(app + u"/swap"_qs);
+            while (!stop)
+                ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+        });
+        QFile::remove(root + u"/boxes.log"_qs);
+        const QString answer = run % 2 ? u"No"_qs : u"Yes"_qs;
+        QByteArray output;
+        const int code = RunAll(app + u"/uninstall"_qs, ProgramEnvironment(root, answer), &output);
+        stop = true;
+        exchanger.join();
+
+        QCOMPARE(Snapshot(root + u"/outside"_qs, {}), outside);
+        const QByteArray boxes = Read(root + u"/boxes.log"_qs);
+        // The listed files in whichever of the two names the folder ended.
+        const auto listedLeft = [&app](const QString &name) {
+            return !QFileInfo(app + name).isSymLink() && !Files(app + name).isEmpty();
+        };
+        const bool allGone = answer == u"Yes"_qs ? !Exists(app) : !listedLeft(u"/sub"_qs) && !listedLeft(u"/swap"_qs);
+        QCOMPARE(boxes.contains("has been Uninstalled."), allGone);
+        QCOMPARE(code, 0);
+    }
+}
+
+// A folder of another mount inside the installation, a bind mount of a
+// folder of the same file system or a file system of its own, is not
+// entered.
+void TstPosixUninstall::mountsNotEntered()
+{
+    QTemporaryDir scratch;
+    const QString root = scratch.path();
+    const QString app = root + u"/inst/Qs App"_qs;
+    Write(root + u"/outside/precious.txt"_qs, "x");
+    QVERIFY(QDir().mkpath(root + u"/tmp"_qs));
+    Install(app, "[Settings]\nAppName=Qs App\n[Install]\nproggroup=\n");
+    QVERIFY(QDir().mkpath(app + u"/bound"_qs));
+    QVERIFY(QDir().mkpath(app + u"/sub/memory"_qs));
+    if (::mount(S(root + u"/outside"_qs).c_str(), S(app + u"/bound"_qs).c_str(), nullptr, MS_BIND, nullptr) != 0)
+        QSKIP("This test may not mount folders (it needs to run as root, outside a container that forbids it).");
+    const bool tmpfs = ::mount("qs-test", S(app + u"/sub/memory"_qs).c_str(), "tmpfs", 0, "size=1m") == 0;
+    if (tmpfs)
+        Write(app + u"/sub/memory/kept.txt"_qs, "x");
+
+    QByteArray output;
+    const int code = RunAll(app + u"/uninstall"_qs, ProgramEnvironment(root, u"Yes"_qs), &output);
+    const bool boundKept = Exists(root + u"/outside/precious.txt"_qs);
+    const bool memoryKept = !tmpfs || Exists(app + u"/sub/memory/kept.txt"_qs);
+    ::umount2(S(app + u"/bound"_qs).c_str(), MNT_DETACH);
+    if (tmpfs)
+        ::umount2(S(app + u"/sub/memory"_qs).c_str(), MNT_DETACH);
+    QVERIFY(boundKept);
+    QVERIFY(memoryKept);
+    QCOMPARE(code, 0);
+    QVERIFY(Read(root + u"/boxes.log"_qs).contains("has not been completely uninstalled. These stay:\n" + app.toUtf8()));
+    // All else of the installation went.
+    QCOMPARE(Files(app), QStringList());
+}
+
+void TstPosixUninstall::configurationLinks_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("symbolic link") << "symlink" << false;
+    QTest::newRow("hard link") << "hardlink" << false;
+    QTest::newRow("a link where the new file was made") << "newlink" << true;
+}
+
+// The configuration is written only as a plain file of its own, never
+// through a link, and nothing it leads to changes.
+void TstPosixUninstall::configurationLinks()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, written);
+    QTemporaryDir scratch;
+    const QString outside = scratch.path() + u"/outside.txt"_qs;
+    const QString file = scratch.path() + u"/install.cfg"_qs;
+    Write(outside, "[Settings]\nAppName=Other\n");
+    if (kind == u"symlink"_qs)
+        QVERIFY(QFile::link(outside, file));
+    else if (kind == u"hardlink"_qs)
+        QVERIFY(::link(S(outside).c_str(), S(file).c_str()) == 0);
+    else {
+        Write(file, "[Settings]\nAppName=App\n");
+        QVERIFY(QFile::link(outside, file + u".new~"_qs));
+    }
+    TPosixPlatform p;
+    QCOMPARE(p.iniWrite(S(file), "Settings", "AppPath", "/inst/App"), written);
+    QCOMPARE(Read(outside), QByteArray("[Settings]\nAppName=Other\n"));
+    if (written)
+        QCOMPARE(Read(file), QByteArray("[Settings]\nAppName=App\nAppPath=/inst/App\n"));
+    QCOMPARE(QDir(scratch.path()).entryList(QDir::Files | QDir::System).size(), written ? 3 : 2);
 }
 
 QTEST_MAIN(TstPosixUninstall)

@@ -28,7 +28,8 @@ private slots:
     void read();
     void write_data();
     void write();
-    void keyNames();
+    void section();
+    void encodings();
     void readSectionValues_data();
     void readSectionValues();
     void writeRefused();
@@ -153,19 +154,37 @@ void TstUninstallConfig::write()
     QCOMPARE(QByteArray::fromStdString(ini.text()), after);
 }
 
-void TstUninstallConfig::keyNames()
+void TstUninstallConfig::section()
 {
-    const TProfileText ini("[Icons]\n b = 1\nnot a key\nA=\nb=2\n[Other]\nc=3\n");
-    QCOMPARE(Lines(ini.keyNames("icons")), Lines({"b", "A", "b"}));
-    QVERIFY(ini.keyNames("missing").empty());
+    using TEntries = std::vector<std::pair<std::string, std::string>>;
+    const TProfileText ini("[Icons]\n b = 1\nnot a key\nA=\nB=2\n[Other]\nc=3\n");
+    QVERIFY(ini.section("icons") == TEntries({{"b", "1"}, {"A", ""}, {"B", "1"}}));
+    QVERIFY(ini.section("missing").empty());
 
-    // No more than 16 KB of names, each counted with its terminating zero.
+    // Every entry, however many: far more than 16 KB of names.
     std::string many = "[S]\n";
-    for (int i = 0; i < 3000; ++i)
-        many += "key" + std::to_string(1000 + i) + "=v\n";
-    const std::vector<std::string> names = TProfileText(many).keyNames("S");
-    QCOMPARE(names.size(), std::size_t(16 * 1024 / 8 - 1));
-    QCOMPARE(names.back(), "key" + std::to_string(1000 + 2046));
+    for (int i = 0; i < 30000; ++i)
+        many += "key" + std::to_string(100000 + i) + "=v\n";
+    const TEntries entries = TProfileText(many).section("S");
+    QCOMPARE(entries.size(), std::size_t(30000));
+    QCOMPARE(entries.back().first, "key" + std::to_string(100000 + 29999));
+}
+
+// A UTF-16 file never gets bytes that are no UTF-8, and reads what is no
+// character as such (0xFF), never as another name.
+void TstUninstallConfig::encodings()
+{
+    TProfileText utf16(std::string("\xFF\xFE[\0S\0]\0\n\0k\0=\0\x01\xD8\n\0", 16));
+    QCOMPARE(utf16.value("S", "k").value_or("<none>"), "\xFF");
+    const std::string before = utf16.text();
+    QVERIFY(!utf16.write("S", "AppPath", "/inst/Caf\xE9"));
+    QCOMPARE(utf16.text(), before);
+    QVERIFY(utf16.write("S", "AppPath", "/inst/Caf\xC3\xA9"));
+    QCOMPARE(utf16.value("S", "AppPath").value_or("<none>"), "/inst/Caf\xC3\xA9");
+    // An 8-bit file holds any bytes.
+    TProfileText plain("[S]\n");
+    QVERIFY(plain.write("S", "AppPath", "/inst/Caf\xE9"));
+    QCOMPARE(plain.text(), "[S]\nAppPath=/inst/Caf\xE9\n");
 }
 
 void TstUninstallConfig::readSectionValues_data()

@@ -16,7 +16,7 @@ const QByteArray Config = "[Settings]\nAppName=App\nInstallType=Full\nAppPath=/i
                           "[FullIcons]\n1=Group;app.exe;App\n2=Group;help.chm;Help\n"
                           "[UnRegistry]\nRootKey=HKEY_CURRENT_USER\nOpenKey=Software\\Vendor\nKeyValue=Path\n";
 
-// What the second stage of Config removes before its question.
+// What the second stage of Config removes after its question.
 const QStringList Registry = Lines({
     "regDeleteValue HKCU\\Software\\Vendor Path",
     "regDeleteKey HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\App Group\\Sub B\\Deep",
@@ -32,8 +32,18 @@ const QStringList Finish = Lines({
     "deleteAtRestart /tmp/uninstall.exe",
     "box Finished: App has been Uninstalled.",
 });
-// The end of a run that left something of the installation.
-const QStringList Incomplete = Finish.mid(0, 2) + Lines({"box Error: App has not been completely uninstalled."});
+// The end of a run that left the items named.
+QStringList Left(const QStringList &items)
+{
+    return Finish.mid(0, 2)
+           + QStringList{u"box Error: App has not been completely uninstalled. These stay:\n"_qs + items.join(u'\n')};
+}
+
+// The end of a run that refused to delete in the installation folder.
+QStringList Refused(const QString &why)
+{
+    return QStringList{u"box Error: "_qs + why + u" Nothing has been removed."_qs} + Finish.mid(0, 2);
+}
 
 // An installation in /inst/App with its registry entries and menu group; the
 // second stage's copy and configuration in /tmp.
@@ -42,6 +52,7 @@ TScriptedPlatform Installed(const QByteArray &config)
     TScriptedPlatform p;
     p.files["/tmp/uninstall.exe"] = "program";
     p.files["/tmp/uninstall.cfg"] = config.toStdString();
+    p.handed = "/inst/App";
     for (const char *name : {"app.exe", "help.chm", "locked.dll", "my;file.txt", "data.db", "uninstall", "install.cfg"})
         p.files[std::string("/inst/App/") + name] = "x";
     p.files["/inst/other/x"] = "x";
@@ -61,7 +72,8 @@ TScriptedPlatform Installed(const QByteArray &config)
     p.setRegistryValue("HKCU\\Software\\Vendor", "Path", "/inst/App");
     p.setRegistryValue("HKCU\\Software\\Vendor", "Other", "kept");
     p.setRegistryValue("HKLM\\Software\\Vendor", "Path", "/inst/App");
-    p.setRegistryValue(ShellFolders, "Programs", "/menu");
+    // A stored menu folder, which is never used.
+    p.setRegistryValue(ShellFolders, "Programs", "/inst");
     return p;
 }
 
@@ -116,10 +128,11 @@ void TstUninstallProcedure::stageChoice_data()
                        "box Finished:  has been Uninstalled."});
     QTest::newRow("install.cfg")
         << Lines({"install.cfg"})
-        << Lines({"makePrivateFolder /tmp/qs-uninstall-1/", "iniWrite /tmp/install.cfg [Settings] AppPath=/tmp",
-                  "iniFlush /tmp/install.cfg", "copyFile /tmp/uninstall.exe -> /tmp/qs-uninstall-1/uninstall.exe",
+        << Lines({"removeStaleFolders /tmp/qs-uninstall-", "makePrivateFolder /tmp/qs-uninstall-1/",
+                  "iniWrite /tmp/install.cfg [Settings] AppPath=/tmp", "iniFlush /tmp/install.cfg",
+                  "copyFile /tmp/uninstall.exe -> /tmp/qs-uninstall-1/uninstall.exe",
                   "copyFile /tmp/install.cfg -> /tmp/qs-uninstall-1/uninstall.cfg",
-                  "createProcess /tmp/qs-uninstall-1/uninstall.exe"});
+                  "createProcess /tmp/qs-uninstall-1/uninstall.exe /tmp"});
     QTest::newRow("other files only") << Lines({"setup.cfg", "uninstall.cfg.bak"})
                                       << Lines({"box OK To Delete: This file may be deleted"});
 }
@@ -165,35 +178,47 @@ void TstUninstallProcedure::firstStage_data()
     QTest::addColumn<QStringList>("locked");
     QTest::addColumn<QStringList>("log");
 
-    const QStringList handOver = Lines({"makePrivateFolder /tmp/qs-uninstall-1/",
+    const QStringList handOver = Lines({"removeStaleFolders /tmp/qs-uninstall-", "makePrivateFolder /tmp/qs-uninstall-1/",
                                         "iniWrite /inst/App/install.cfg [Settings] AppPath=/inst/App",
                                         "iniFlush /inst/App/install.cfg",
                                         "copyFile /inst/App/uninstall -> /tmp/qs-uninstall-1/uninstall.exe",
                                         "copyFile /inst/App/install.cfg -> /tmp/qs-uninstall-1/uninstall.cfg"});
     QTest::newRow("hands over") << "/inst/App/uninstall" << "/tmp/" << true << QStringList()
-                               << handOver + Lines({"createProcess /tmp/qs-uninstall-1/uninstall.exe"});
+                               << handOver + Lines({"createProcess /tmp/qs-uninstall-1/uninstall.exe /inst/App"});
     QTest::newRow("root keeps separator")
         << "/uninstall" << "/var/tmp" << true << QStringList()
-        << Lines({"makePrivateFolder /var/tmp/qs-uninstall-1/", "iniWrite /install.cfg [Settings] AppPath=/",
-                  "iniFlush /install.cfg", "copyFile /uninstall -> /var/tmp/qs-uninstall-1/uninstall.exe",
+        << Lines({"removeStaleFolders /var/tmp/qs-uninstall-", "makePrivateFolder /var/tmp/qs-uninstall-1/",
+                  "iniWrite /install.cfg [Settings] AppPath=/", "iniFlush /install.cfg",
+                  "copyFile /uninstall -> /var/tmp/qs-uninstall-1/uninstall.exe",
                   "copyFile /install.cfg -> /var/tmp/qs-uninstall-1/uninstall.cfg",
-                  "createProcess /var/tmp/qs-uninstall-1/uninstall.exe"});
+                  "createProcess /var/tmp/qs-uninstall-1/uninstall.exe /"});
     // Each failure leaves nothing in the temporary folder and starts nothing.
     QTest::newRow("copy does not start")
         << "/inst/App/uninstall" << "/tmp/" << false << QStringList()
         << handOver + Lines({"box Error: Failed to execute program.", "shellDelete /tmp/qs-uninstall-1"});
     QTest::newRow("configuration not writable")
+        << "/inst/App/uninstall" << "/tmp/" << true << Lines({"read-only /inst/App/install.cfg"})
+        << Lines({"removeStaleFolders /tmp/qs-uninstall-", "makePrivateFolder /tmp/qs-uninstall-1/",
+                  "shellDelete /tmp/qs-uninstall-1", "box Application Error: Unable to write to /inst/App/install.cfg"});
+    QTest::newRow("configuration not readable")
         << "/inst/App/uninstall" << "/tmp/" << true << Lines({"/inst/App/install.cfg"})
-        << Lines({"makePrivateFolder /tmp/qs-uninstall-1/", "shellDelete /tmp/qs-uninstall-1",
-                  "box Application Error: Unable to write to /inst/App/install.cfg"});
+        << Lines({"box Application Error: Cannot open file \"/inst/App/install.cfg\""});
+    QTest::newRow("a line over 64 KiB")
+        << "/inst/App/uninstall" << "/tmp/" << true << Lines({"long line"})
+        << Lines({"box Application Error: /inst/App/install.cfg holds a line longer than 64 KiB; nothing has been "
+                  "changed."});
+    // The second stage could not take it for the same folder.
+    QTest::newRow("folder name with a control character")
+        << "/inst/A\x01pp/uninstall" << "/tmp/" << true << QStringList()
+        << Lines({"box Application Error: The installation folder /inst/A\x01pp has a name that cannot be used."});
     QTest::newRow("program not copied")
         << "/inst/App/uninstall" << "/tmp/" << true << Lines({"/tmp/qs-uninstall-1/uninstall.exe"})
-        << handOver.mid(0, 3)
+        << handOver.mid(0, 4)
                + Lines({"shellDelete /tmp/qs-uninstall-1",
                         "box Application Error: Unable to copy /inst/App/uninstall to /tmp/qs-uninstall-1/uninstall.exe"});
     QTest::newRow("configuration not copied")
         << "/inst/App/uninstall" << "/tmp/" << true << Lines({"/tmp/qs-uninstall-1/uninstall.cfg"})
-        << handOver.mid(0, 4)
+        << handOver.mid(0, 5)
                + Lines({"shellDelete /tmp/qs-uninstall-1", "box Application Error: Unable to copy "
                                                            "/inst/App/install.cfg to /tmp/qs-uninstall-1/uninstall.cfg"});
     // Never the root of the file system, nor the current folder, in its place.
@@ -207,7 +232,8 @@ void TstUninstallProcedure::firstStage_data()
         << Lines({"box Application Error: The temporary folder tmp/ cannot be used."});
     QTest::newRow("no private folder")
         << "/inst/App/uninstall" << "/missing/" << true << QStringList()
-        << Lines({"box Application Error: The temporary folder /missing/ cannot be used."});
+        << Lines({"removeStaleFolders /missing/qs-uninstall-",
+                  "box Application Error: The temporary folder /missing/ cannot be used."});
 }
 
 void TstUninstallProcedure::firstStage()
@@ -226,29 +252,37 @@ void TstUninstallProcedure::firstStage()
     const std::string dir = p.own.substr(0, p.own.rfind('/') + 1);
     p.files[p.own] = "program";
     p.files[dir + "install.cfg"] = "[Settings]\r\nAppName=App\r\nAppPath=/old\r\n";
+    if (locked.contains(u"long line"_qs))
+        p.files[dir + "install.cfg"] += "[Icons]\r\n1=G;" + std::string(64 * 1024, 'x') + "\r\n";
     // Planted by someone else in the shared temporary folder.
     p.files["/tmp/uninstall.exe"] = "planted";
     p.files["/tmp/uninstall.cfg"] = "planted";
     const auto before = p.files;
-    for (const QString &file : locked)
-        p.locked.insert(file.toStdString());
+    for (const QString &file : locked) {
+        if (file.startsWith(u"read-only "_qs))
+            p.readOnly.insert(file.mid(10).toStdString());
+        else
+            p.locked.insert(file.toStdString());
+    }
 
-    const bool started = log.last().startsWith(u"createProcess");
+    const bool started = log.last().startsWith(u"createProcess"_qs);
     QCOMPARE(TUninstaller(p).Run(), started || !canStart ? 0 : 1);
     QCOMPARE(Log(p), Log(log));
     QCOMPARE(p.contents("/tmp/uninstall.exe"), "planted");
     QCOMPARE(p.contents("/tmp/uninstall.cfg"), "planted");
     if (started) {
         // The copies in the private folder, the configuration with the new value.
-        const std::string folder = log.last().mid(14).section(u'/', 0, -2).toStdString() + '/';
+        const std::string folder = log.last().mid(14).section(u' ', 0, 0).section(u'/', 0, -2).toStdString() + '/';
         const std::string appPath = dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir;
         QCOMPARE(p.contents(folder + "uninstall.exe"), "program");
         QCOMPARE(p.contents(folder + "uninstall.cfg"), "[Settings]\r\nAppName=App\r\nAppPath=" + appPath + "\r\n");
     } else {
         // Nothing but, perhaps, AppPath in the installation's configuration changed.
         p.files.erase(dir + "install.cfg");
+        p.files.erase(p.own);
         auto expected = before;
         expected.erase(dir + "install.cfg");
+        expected.erase(p.own);
         QVERIFY(p.files == expected);
     }
 }
@@ -256,6 +290,7 @@ void TstUninstallProcedure::firstStage()
 void TstUninstallProcedure::secondStage_data()
 {
     QTest::addColumn<QByteArray>("config");
+    QTest::addColumn<QString>("handed");   // the folder the first stage handed over
     QTest::addColumn<QList<bool>>("answers");
     QTest::addColumn<QStringList>("log");
 
@@ -263,123 +298,126 @@ void TstUninstallProcedure::secondStage_data()
     const QByteArray settings = "[Settings]\nAppName=App\nInstallType=Full\nAppPath=/inst/App\n";
     const QByteArray group = "[FullInstall]\nproggroup=App Group\n";
     const QByteArray noGroup = "[FullInstall]\nproggroup=\n";
+    const QString app = u"/inst/App"_qs;
+    const QString notHanded = u"The installation folder %1 is not the folder the uninstaller was started from."_qs;
 
     QTest::newRow("answer Yes, a file in use")
-        << Config << QList<bool>{true}
-        << Registry
-               + Lines({Question + " -> Yes", "shellDelete /inst/App",
-                        "box Error: /inst/App could not be not deleted"})
-               + Incomplete;
-    QTest::newRow("answer No") << Config << QList<bool>{false}
-                               << Registry
-                                      + Lines({Question + " -> No", "deleteFile /inst/App/app.exe",
-                                                    "deleteFile /inst/App/help.chm"})
+        << Config << app << QList<bool>{true}
+        << Lines({Question + " -> Yes"}) + Registry
+               + Lines({"shellDelete /inst/App", "box Error: /inst/App could not be not deleted"})
+               + Left({app});
+    QTest::newRow("answer No") << Config << app << QList<bool>{false}
+                               << Lines({Question + " -> No"}) + Registry
+                                      + Lines({"deleteFile /inst/App/app.exe", "deleteFile /inst/App/help.chm"})
                                       + Finish;
-    QTest::newRow("empty AppPath") << QByteArray(Config).replace("AppPath=/inst/App\n", "AppPath=\n")
+    QTest::newRow("empty AppPath") << QByteArray(Config).replace("AppPath=/inst/App\n", "AppPath=\n") << app
                                    << QList<bool>() << Registry + Finish;
     QTest::newRow("missing and undeletable files")
-        << settings + group + "[FullIcons]\n1=G;gone.exe\n2=G;locked.dll\n3=G;app.exe\n" << QList<bool>{false}
-        << Registry.mid(1)
-               + Lines({Question + " -> No", "box Error: /inst/App/locked.dll could not be not deleted",
-                             "deleteFile /inst/App/app.exe"})
-               + Incomplete;
+        << settings + group + "[FullIcons]\n1=G;gone.exe\n2=G;locked.dll\n3=G;app.exe\n" << app << QList<bool>{false}
+        << Lines({Question + " -> No"}) + Registry.mid(1)
+               + Lines({"box Error: /inst/App/locked.dll could not be not deleted", "deleteFile /inst/App/app.exe"})
+               + Left({u"/inst/App/locked.dll"_qs});
     QTest::newRow("no InstallType")
         << "[Settings]\nAppName=App\nAppPath=/inst/App\n[Install]\nproggroup=App Group\n[Icons]\n1=G;help.chm\n"
                "[FullIcons]\n1=G;app.exe\n" + registry
-        << QList<bool>{false}
-        << Registry + Lines({Question + " -> No", "deleteFile /inst/App/help.chm"}) + Finish;
+        << app << QList<bool>{false}
+        << Lines({Question + " -> No"}) + Registry + Lines({"deleteFile /inst/App/help.chm"}) + Finish;
     QTest::newRow("RootKey exactly HKEY_LOCAL_MACHINE")
         << QByteArray("[Settings]\nAppName=App\n[Install]\nproggroup=\n"
            "[UnRegistry]\nRootKey=HKEY_LOCAL_MACHINE\nOpenKey=Software\\Vendor\nKeyValue=Path\n")
-        << QList<bool>() << Lines({"regDeleteValue HKLM\\Software\\Vendor Path"}) + Finish;
+        << app << QList<bool>() << Lines({"regDeleteValue HKLM\\Software\\Vendor Path"}) + Finish;
     QTest::newRow("RootKey in lower case")
         << QByteArray("[Settings]\nAppName=App\n[Install]\nproggroup=\n"
            "[UnRegistry]\nRootKey=hkey_local_machine\nOpenKey=Software\\Vendor\nKeyValue=Path\n")
-        << QList<bool>() << Lines({"regDeleteValue HKCU\\Software\\Vendor Path"}) + Finish;
+        << app << QList<bool>() << Lines({"regDeleteValue HKCU\\Software\\Vendor Path"}) + Finish;
     QTest::newRow("OpenKey missing")
         << QByteArray("[Settings]\nAppName=App\n[Install]\nproggroup=\n"
            "[UnRegistry]\nRootKey=HKEY_LOCAL_MACHINE\nOpenKey=Software\\Nothing\nKeyValue=Path\n")
-        << QList<bool>() << Finish;
+        << app << QList<bool>() << Finish;
     QTest::newRow("KeyValue empty")
         << QByteArray("[Settings]\nAppName=App\n[Install]\nproggroup=\n"
            "[UnRegistry]\nRootKey=HKEY_CURRENT_USER\nOpenKey=Software\\Vendor\nKeyValue=\n")
-        << QList<bool>() << Finish;
+        << app << QList<bool>() << Finish;
     QTest::newRow("no proggroup: AppName")
-        << QByteArray("[Settings]\nAppName=App Group\n") << QList<bool>()
+        << QByteArray("[Settings]\nAppName=App Group\n") << app << QList<bool>()
         << Registry.mid(1) + Finish.mid(0, 2) + Lines({"box Finished: App Group has been Uninstalled."});
     QTest::newRow("neither proggroup nor AppName")
-        << QByteArray("[Settings]\nInstallType=Full\n") << QList<bool>()
+        << QByteArray("[Settings]\nInstallType=Full\n") << app << QList<bool>()
         << Finish.mid(0, 2) + Lines({"box Finished:  has been Uninstalled."});
     QTest::newRow("quoted field holding ;")
-        << settings + noGroup + "[FullIcons]\n1=G;\"my;file.txt\";x\n" << QList<bool>{false}
+        << settings + noGroup + "[FullIcons]\n1=G;\"my;file.txt\";x\n" << app << QList<bool>{false}
         << Lines({Question + " -> No", "deleteFile /inst/App/my;file.txt"}) + Finish;
     QTest::newRow("one field, empty value, key twice")
-        << settings + noGroup + "[FullIcons]\n1=app.exe\n2=\nk=G;help.chm\nK=G;app.exe\n" << QList<bool>{false}
+        << settings + noGroup + "[FullIcons]\n1=app.exe\n2=\nk=G;help.chm\nK=G;app.exe\n" << app << QList<bool>{false}
         << Lines({Question + " -> No", "deleteFile /inst/App/help.chm"}) + Finish;
-    QTest::newRow("AppPath a root: no question")
-        << QByteArray(Config).replace("AppPath=/inst/App\n", "AppPath=/\n") << QList<bool>()
-        << Registry + Lines({"deleteFile /app.exe"}) + Finish;
-    QTest::newRow("AppPath the home folder: no question")
-        << QByteArray(Config).replace("AppPath=/inst/App\n", "AppPath=/home/user\n") << QList<bool>()
-        << Registry + Finish;
-    QTest::newRow("icon names leading out skipped")
-        << settings + noGroup + "[FullIcons]\n1=G;/inst/App/app.exe\n2=G;../other/x\n3=G;sub/../../other/x\n4=G;.\n"
-                      "5=G;help.chm\n"
-        << QList<bool>{false} << Lines({Question + " -> No", "deleteFile /inst/App/help.chm"}) + Finish;
-    QTest::newRow("group name leading out skipped")
-        << QByteArray("[Settings]\nAppName=App\n[Install]\nproggroup=..\n") << QList<bool>() << Incomplete;
-    QTest::newRow("group name a separator skipped")
-        << QByteArray("[Settings]\nAppName=App\n[Install]\nproggroup=/\n") << QList<bool>() << Incomplete;
-    QTest::newRow("group name a Windows separator skipped")
-        << QByteArray("[Settings]\nAppName=App\n[Install]\nproggroup=\\\n") << QList<bool>() << Incomplete;
-    // Windows drops the dots and blanks that end a name, so these name the
-    // programs folder itself.
-    QTest::newRow("group name of dots skipped")
-        << QByteArray("[Settings]\nAppName=App\n[Install]\nproggroup=...\n") << QList<bool>() << Incomplete;
-    QTest::newRow("group name of blanks and dots skipped")
-        << QByteArray("[Settings]\nAppName=App\n[Install]\nproggroup=\" . \"\n") << QList<bool>() << Incomplete;
-    QTest::newRow("group name with a part of dots skipped")
-        << QByteArray("[Settings]\nAppName=App\n[Install]\nproggroup=App Group\\...\n") << QList<bool>()
-        << Incomplete;
-    // An installation folder the first stage cannot have written: relative
-    // ones would be taken from the current folder, "." and ".." parts name
-    // another folder, wildcards other folders. Nothing is asked and nothing
-    // deleted in it, and the run says so.
-    for (const char *appPath : {".", "inst/App", "/inst/App/..", "/inst/./App", "/inst/App/...", "/inst/App/ /", "/inst/*",
-                                "/inst/App?", "/*"}) {
-        QTest::addRow("AppPath %s: nothing in it deleted", appPath)
+
+    // Only in the folder the first stage ran from and handed over, which
+    // still holds install.cfg and is no folder of the system or the user's,
+    // is anything deleted; else nothing at all is, not even the registry
+    // entries and the menu group.
+    QTest::newRow("AppPath a root") << QByteArray(Config).replace("AppPath=/inst/App\n", "AppPath=/\n") << app
+                                    << QList<bool>() << Refused(notHanded.arg(u"/"_qs));
+    QTest::newRow("AppPath another installation")
+        << QByteArray(Config).replace("AppPath=/inst/App\n", "AppPath=/inst/other\n") << app << QList<bool>()
+        << Refused(notHanded.arg(u"/inst/other"_qs));
+    QTest::newRow("nothing handed over") << Config << QString() << QList<bool>()
+                                         << Refused(notHanded.arg(app));
+    QTest::newRow("AppPath with NUL")
+        << QByteArray(Config).replace("AppPath=/inst/App\n", QByteArray("AppPath=/inst/App/..\0x\n", 23)) << app
+        << QList<bool>() << Refused(notHanded.arg(u"/inst/App/..\0x"_qs));
+    QTest::newRow("the home folder, handed so")
+        << QByteArray(Config).replace("AppPath=/inst/App\n", "AppPath=/home/user\n") << "/home/user" << QList<bool>()
+        << Refused(u"/home/user is a folder of the system or of the user, not an installation folder."_qs);
+    QTest::newRow("folder without install.cfg")
+        << QByteArray(Config).replace("AppPath=/inst/App\n", "AppPath=/inst/other\n") << "/inst/other"
+        << QList<bool>() << Refused(u"/inst/other no longer holds install.cfg."_qs);
+    for (const char *appPath : {".", "inst/App", "/inst/App/..", "/inst/./App", "/inst/App/...", "/inst/App/ /"}) {
+        QTest::addRow("AppPath %s handed so", appPath)
             << QByteArray(Config).replace("AppPath=/inst/App\n", "AppPath=\"" + QByteArray(appPath) + "\"\n")
-            << QList<bool>() << Registry + Incomplete;
+            << appPath << QList<bool>()
+            << Refused(u"%1 is a folder of the system or of the user, not an installation folder."_qs.arg(
+                   QString::fromUtf8(appPath)));
     }
-    // Wildcards would name other programs' groups; "??? ????" is what an ANSI
-    // installer writes for a name it cannot spell.
-    for (const char *wild : {"*", "??? ????", "App*"}) {
-        QTest::addRow("group %s not deleted", wild)
-            << QByteArray("[Settings]\nAppName=App\n[Install]\nproggroup=") + wild + '\n' << QList<bool>()
-            << Incomplete;
-    }
-    QTest::newRow("group reached through a link not deleted")
-        << QByteArray("[Settings]\nAppName=App\n[Install]\nproggroup=Linked\\App Group\n") << QList<bool>()
-        << Incomplete;
-    // Not one of these names a file of the installation; they are passed over
-    // without a word.
-    QTest::newRow("icon names with wildcards, devices or through links skipped")
-        << settings + noGroup
-               + "[FullIcons]\n1=G;*\n2=G;*.exe\n3=G;app.ex?\n4=G;nul\n5=G;COM1.txt\n6=G;sub/con\n7=G;lpt9 \n"
-                 "8=G;linkdir/precious.txt\n9=G;help.chm\n"
-        << QList<bool>{false} << Lines({Question + " -> No", "deleteFile /inst/App/help.chm"}) + Finish;
+
+    // Names that lead out of the folder, or are no text, are refused and
+    // stay; so does a file reached through a link.
+    QTest::newRow("icon names leading out stay")
+        << settings + noGroup + "[FullIcons]\n1=G;/inst/App/app.exe\n2=G;../other/x\n3=G;sub/../../other/x\n4=G;.\n"
+                      "5=G;help.chm\n6=G;app\xFF.exe\n7=G;linkdir/precious.txt\n"
+        << app << QList<bool>{false}
+        << Lines({Question + " -> No", "deleteFile /inst/App/help.chm"})
+               + Left({u"/inst/App//inst/App/app.exe"_qs, u"/inst/App/../other/x"_qs, u"/inst/App/sub/../../other/x"_qs,
+                       u"/inst/App/."_qs, QString::fromUtf8("/inst/App/app\xFF.exe"), u"/inst/App/linkdir/precious.txt"_qs});
+    // Names that Windows would take for devices or wildcards are names of
+    // their own here.
+    QTest::newRow("device and wildcard names taken literally")
+        << settings + noGroup + "[FullIcons]\n1=G;*\n2=G;nul\n3=G;sub/con\n" << app << QList<bool>{false}
+        << Lines({Question + " -> No"}) + Finish;
     QTest::newRow("a link listed is removed as a link")
-        << settings + noGroup + "[FullIcons]\n1=G;linkdir\n" << QList<bool>{false}
+        << settings + noGroup + "[FullIcons]\n1=G;linkdir\n" << app << QList<bool>{false}
         << Lines({Question + " -> No", "deleteFile /inst/App/linkdir"}) + Finish;
+
+    // A group name is one plain name: anything else would name the whole
+    // list of installed programs or the menu, or another program's entry.
+    for (const char *name : {"..", "/", "\\", "...", "\" . \"", "App Group\\...", "Linked\\App Group", "Qs \xFF",
+                             "Q\x01s"}) {
+        const QByteArray value = name;
+        const QString shown = QString::fromUtf8(value.startsWith('"') ? value.mid(1, value.size() - 2) : value);
+        QTest::addRow("group name %s stays", name)
+            << QByteArray("[Settings]\nAppName=App\n[Install]\nproggroup=") + value + '\n' << app << QList<bool>()
+            << Left({shown});
+    }
 }
 
 void TstUninstallProcedure::secondStage()
 {
     QFETCH(QByteArray, config);
+    QFETCH(QString, handed);
     QFETCH(QList<bool>, answers);
     QFETCH(QStringList, log);
 
     TScriptedPlatform p = Installed(config);
+    p.handed = handed.toStdString();
     p.answers.assign(answers.begin(), answers.end());
     const auto outside = [](const TScriptedPlatform &platform) {
         std::vector<std::string> kept;
@@ -404,37 +442,33 @@ void TstUninstallProcedure::secondStage()
 
 void TstUninstallProcedure::programGroup_data()
 {
-    QTest::addColumn<QString>("programs");   // null: no value
-    QTest::addColumn<QString>("fallback");   // the platform's default folder
+    QTest::addColumn<QString>("programs");   // the system's menu folder
     QTest::addColumn<QStringList>("log");
 
-    QTest::newRow("value") << "/menu" << "/apps" << Lines({"shellDelete /menu/App Group"});
-    QTest::newRow("value ending in separator") << "/menu/" << "" << Lines({"shellDelete /menu/App Group"});
-    QTest::newRow("no value, default folder") << QString() << "/apps" << Lines({"shellDelete /apps/App Group"});
-    QTest::newRow("empty value, default folder") << "" << "/apps" << Lines({"shellDelete /apps/App Group"});
-    QTest::newRow("no value, no default folder") << QString() << "" << QStringList();
-    QTest::newRow("empty value, no default folder") << "" << "" << QStringList();
+    QTest::newRow("the system's folder") << "/menu" << Lines({"shellDelete /menu/App Group"});
+    QTest::newRow("ending in separator") << "/menu/" << Lines({"shellDelete /menu/App Group"});
+    QTest::newRow("none") << "" << QStringList();
     // Relative to whatever the current folder is.
-    QTest::newRow("relative value") << "menu" << "/apps" << QStringList();
-    QTest::newRow("value of one dot") << "." << "/apps" << QStringList();
+    QTest::newRow("relative") << "menu" << QStringList();
+    QTest::newRow("one dot") << "." << QStringList();
 }
 
+// The menu folder comes from the system; a stored "Programs" value, which
+// anyone may have set, is never read.
 void TstUninstallProcedure::programGroup()
 {
     QFETCH(QString, programs);
-    QFETCH(QString, fallback);
     QFETCH(QStringList, log);
 
     TScriptedPlatform p;
     p.own = "/tmp/uninstall.exe";
     p.files["/tmp/uninstall.cfg"] = "[Settings]\nAppName=App Group\n";
-    p.programsDefault = fallback.toStdString();
-    if (!programs.isNull())
-        p.setRegistryValue(ShellFolders, "Programs", programs.toStdString());
+    p.files["/home/user/App Group/keep"] = "x";
+    p.programs = programs.toStdString();
+    p.setRegistryValue(ShellFolders, "Programs", "/home/user");
     TUninstaller(p).Run();
-    if (programs.isNull())
-        log.prepend(QStringLiteral("regCreateKey HKCU\\Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer"));
     QCOMPARE(Log(p), Log(log + Finish.mid(0, 2) + Lines({"box Finished: App Group has been Uninstalled."})));
+    QVERIFY(p.files.count("/home/user/App Group/keep"));
 }
 
 void TstUninstallProcedure::ownRemoval_data()
@@ -493,7 +527,7 @@ void TstUninstallProcedure::configNotDeleted()
 {
     TScriptedPlatform p;
     p.files["/tmp/uninstall.cfg"] = "[Settings]\nAppName=App\n[Install]\nproggroup=\n";
-    p.locked.insert("/tmp/uninstall.cfg");
+    p.readOnly.insert("/tmp/uninstall.cfg");
     TUninstaller(p).Run();
     QCOMPARE(Log(p), Log(Lines({"box Error: /tmp/uninstall.cfg could not be not deleted"}) + Finish.mid(1)));
 }

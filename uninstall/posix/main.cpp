@@ -6,6 +6,6 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    TPosixPlatform platform;
+    TPosixPlatform platform(argc > 1 ? argv[1] : "");
     return TUninstaller(platform).Run();
 }

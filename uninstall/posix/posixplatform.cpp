@@ -9,13 +9,19 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <filesystem>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
-#include <ftw.h>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 extern char **environ;
 
@@ -45,6 +51,12 @@ bool IsMountPoint(const fs::path &folder)
     return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
 }
 
+// True when folder is kept itself or holds it.
+bool Holds(const fs::path &folder, const fs::path &kept)
+{
+    return !kept.empty() && std::mismatch(folder.begin(), folder.end(), kept.begin(), kept.end()).first == folder.end();
+}
+
 std::string IniText(const std::string &file)
 {
     std::error_code ec;
@@ -57,14 +69,175 @@ std::string IniText(const std::string &file)
     }
 }
 
+// An open file descriptor, closed with its owner.
+class TFd
+{
+public:
+    explicit TFd(int fd = -1)
+        : m_fd(fd)
+    {
+    }
+    ~TFd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    TFd(TFd &&other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1))
+    {
+    }
+    TFd &operator=(TFd &&other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    TFd(const TFd &) = delete;
+    TFd &operator=(const TFd &) = delete;
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+    explicit operator bool() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// The mount an open file belongs to: a bind mount of a folder of the same
+// file system has a mount id of its own, though the same device number.
+// False when it cannot be had.
+bool MountId(int fd, std::uint64_t *id)
+{
+    struct statx info = {};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &info) == 0
+        && (info.stx_mask & STATX_MNT_ID)) {
+        *id = info.stx_mnt_id;
+        return true;
+    }
+    // Older kernels show it among the descriptor's details.
+    std::ifstream details("/proc/self/fdinfo/" + std::to_string(fd));
+    for (std::string line; std::getline(details, line);) {
+        if (line.rfind("mnt_id:", 0) == 0) {
+            *id = std::strtoull(line.c_str() + 7, nullptr, 10);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Opens the folder name in the open folder at, never through a link; a
+// folder of another mount is not opened. errno tells why on failure:
+// ELOOP or ENOTDIR for a link or a file, EXDEV for another mount.
+TFd OpenChild(int at, const char *name, std::uint64_t mount)
+{
+    TFd child(::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    std::uint64_t id = 0;
+    if (child && (!MountId(child.get(), &id) || id != mount)) {
+        errno = EXDEV;
+        return TFd();
+    }
+    return child;
+}
+
+// The worse of two results: a failure outweighs what was kept on purpose.
+TRemoval Worse(TRemoval a, TRemoval b)
+{
+    if (a == TRemoval::Failed || b == TRemoval::Failed)
+        return TRemoval::Failed;
+    return a == TRemoval::Kept || b == TRemoval::Kept ? TRemoval::Kept : TRemoval::Gone;
+}
+
+// Removes the entry name of the open folder at, of the mount mount, with
+// everything in it: each entry is checked and removed through the opened
+// folder that holds it, so a folder exchanged for a link on the way is
+// removed as the link it now is.
+TRemoval RemoveTree(int at, const char *name, std::uint64_t mount)
+{
+    struct stat info = {};
+    if (::fstatat(at, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? TRemoval::Gone : TRemoval::Failed;
+    if (!S_ISDIR(info.st_mode)) {
+        if (::unlinkat(at, name, 0) == 0 || errno == ENOENT)
+            return TRemoval::Gone;
+        // Exchanged for a folder since.
+        return errno == EISDIR ? TRemoval::Kept : TRemoval::Failed;
+    }
+    TFd child = OpenChild(at, name, mount);
+    if (!child) {
+        if (errno == ELOOP || errno == ENOTDIR)
+            return ::unlinkat(at, name, 0) == 0 || errno == ENOENT ? TRemoval::Gone : TRemoval::Failed;
+        return errno == ENOENT ? TRemoval::Gone : errno == EXDEV ? TRemoval::Kept : TRemoval::Failed;
+    }
+    DIR *folder = ::fdopendir(child.get());
+    if (!folder)
+        return TRemoval::Failed;
+    child.release();
+    TRemoval result = TRemoval::Gone;
+    while (const dirent *entry = ::readdir(folder)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            result = Worse(result, RemoveTree(::dirfd(folder), entry->d_name, mount));
+    }
+    ::closedir(folder);
+    if (::unlinkat(at, name, AT_REMOVEDIR) == 0 || errno == ENOENT)
+        return TRemoval::Gone;
+    return result == TRemoval::Gone ? TRemoval::Failed : result;
+}
+
+// The parts of a name, split at "/" and at "\", which installers written
+// for Windows use.
+std::vector<std::string> NameParts(const std::string &name)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char c : name + '/') {
+        if (c != '/' && c != '\\') {
+            part += c;
+        } else if (!part.empty()) {
+            parts.push_back(part);
+            part.clear();
+        }
+    }
+    return parts;
+}
+
+// Opens a folder by its full path, following no link on any part of it.
+TFd OpenStrictly(const std::string &path)
+{
+    if (path.empty() || path.front() != '/')
+        return TFd();
+    TFd folder(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (std::size_t start = 1; folder && start < path.size();) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (!part.empty())
+            folder = TFd(::openat(folder.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        start = end + 1;
+    }
+    return folder;
+}
+
 } // namespace
 
-TPosixPlatform::TPosixPlatform()
-    : m_registry(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString()
+TPosixPlatform::TPosixPlatform(std::string handedFolder)
+    : m_handedFolder(std::move(handedFolder))
+    , m_registry(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString()
                  + "/quorvane-registry")
 {
     std::error_code ec;
     m_ownPath = fs::read_symlink("/proc/self/exe", ec).string();
+}
+
+TPosixPlatform::~TPosixPlatform()
+{
+    for (const int fd : {m_lock, m_openFolder}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+std::string TPosixPlatform::handedFolder()
+{
+    return m_handedFolder;
 }
 
 std::string TPosixPlatform::ownPath()
@@ -96,24 +269,47 @@ bool TPosixPlatform::messageBox(const std::string &text, const std::string &capt
     return box.exec() == QMessageBox::Yes;
 }
 
-bool TPosixPlatform::shellDelete(const std::string &path)
+TRemoval TPosixPlatform::removeBelow(const std::string &folder, const std::string &name, bool tree)
 {
-    // A final "/" would lead through a link to what it names; without it the
-    // link itself goes.
-    std::string target = path;
-    while (target.size() > 1 && target.back() == '/')
-        target.pop_back();
-    // Deepest entries first; links are removed, never followed, and other
-    // file systems mounted inside are not entered, so the folders holding
-    // them stay.
-    ::nftw(
-        target.c_str(), [](const char *entry, const struct stat *, int, FTW *) {
-            ::remove(entry);
-            return 0;
-        }, 16,
-        FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
-    struct stat left = {};
-    return ::lstat(target.c_str(), &left) != 0 && errno == ENOENT;
+    std::vector<std::string> parts = NameParts(name);
+    if (parts.empty())
+        return TRemoval::Failed;
+    const std::string last = parts.back();
+    parts.pop_back();
+    // Listed files mostly share their folder: the one opened last is kept
+    // open for the next. It stays the folder it was when opened, whatever
+    // is renamed or exchanged since. A tree is always looked up afresh.
+    std::string way = folder;
+    for (const std::string &part : parts)
+        way += '/' + part;
+    if (tree || way != m_openWay || m_openFolder < 0) {
+        if (m_openFolder >= 0)
+            ::close(m_openFolder);
+        m_openWay.clear();
+        // The folder itself was checked before; below it nothing is followed.
+        TFd at(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!at || !MountId(at.get(), &m_openMount))
+            return TRemoval::Failed;
+        for (const std::string &part : parts) {
+            TFd next = OpenChild(at.get(), part.c_str(), m_openMount);
+            if (!next)
+                return errno == ENOENT ? TRemoval::Gone : errno == EACCES ? TRemoval::Failed : TRemoval::Kept;
+            at = std::move(next);
+        }
+        m_openFolder = at.release();
+        m_openWay = way;
+    }
+    const int at = m_openFolder;
+    if (tree)
+        return RemoveTree(at, last.c_str(), m_openMount);
+    struct stat info = {};
+    if (::fstatat(at, last.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? TRemoval::Gone : TRemoval::Failed;
+    if (S_ISDIR(info.st_mode))
+        return TRemoval::Kept;
+    if (::unlinkat(at, last.c_str(), 0) == 0 || errno == ENOENT)
+        return TRemoval::Gone;
+    return errno == EISDIR ? TRemoval::Kept : TRemoval::Failed;
 }
 
 bool TPosixPlatform::isProtectedFolder(const std::string &path)
@@ -121,40 +317,115 @@ bool TPosixPlatform::isProtectedFolder(const std::string &path)
     const fs::path full = Resolved(path);
     if (full.empty() || full == full.root_path() || IsMountPoint(full))
         return true;
-    QStringList kept = {QDir::homePath(), QDir::tempPath()};
-    for (const auto location : {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation,
-                                QStandardPaths::DownloadLocation, QStandardPaths::GenericDataLocation,
-                                QStandardPaths::GenericConfigLocation, QStandardPaths::ApplicationsLocation})
-        kept << QStandardPaths::standardLocations(location);
-    for (const QString &folder : kept) {
-        // The folder itself or one that holds it.
-        const fs::path keptFull = Resolved(folder.toStdString());
-        if (!keptFull.empty()
-            && std::mismatch(full.begin(), full.end(), keptFull.begin(), keptFull.end()).first == full.end())
+    // The system's folders: those directly in the root and in them (/usr,
+    // /usr/bin, /var, /root, /home/<user>...), but for the ones in /opt and
+    // /tmp, which hold programs and scratch folders; the folders of /usr and
+    // /var a level deeper too; and whatever the system's own trees hold.
+    std::vector<std::string> parts;
+    for (const fs::path &part : full.relative_path())
+        parts.push_back(part.string());
+    const std::string &top = parts.front();
+    if (parts.size() == 1 || (parts.size() == 2 && top != "opt" && top != "tmp")
+        || (parts.size() == 3 && (top == "usr" || top == "var"))
+        || (parts.size() == 4 && top == "usr" && parts[1] == "local"))
+        return true;
+    for (const char *tree : {"bin", "boot", "dev", "etc", "lib", "lib32", "lib64", "libx32", "proc", "run", "sbin", "sys"}) {
+        if (top == tree)
             return true;
     }
-    return false;
+
+    // The user's: the home folder and the folders in it that the user and
+    // the system keep ("Documents", "Pictures", ".ssh", ".config"...).
+    const fs::path home = Resolved(QDir::homePath().toStdString());
+    if (full.parent_path() == home && full.filename().string().front() == '.')
+        return true;
+    std::vector<fs::path> kept = {home, Resolved(QDir::tempPath().toStdString())};
+    for (const auto location :
+         {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation,
+          QStandardPaths::MusicLocation, QStandardPaths::PicturesLocation, QStandardPaths::MoviesLocation,
+          QStandardPaths::GenericDataLocation, QStandardPaths::GenericConfigLocation,
+          QStandardPaths::GenericCacheLocation, QStandardPaths::ApplicationsLocation}) {
+        for (const QString &folder : QStandardPaths::standardLocations(location))
+            kept.push_back(Resolved(folder.toStdString()));
+    }
+    for (const char *name : {"Templates", "Public", "Videos"})
+        kept.push_back(home / name);
+    return std::any_of(kept.begin(), kept.end(), [&full](const fs::path &folder) { return Holds(full, folder); });
 }
 
-bool TPosixPlatform::isLink(const std::string &path)
+bool TPosixPlatform::isInstallation(const std::string &folder)
 {
-    std::error_code ec;
-    return fs::is_symlink(fs::symlink_status(path, ec));
+    const TFd at = OpenStrictly(folder);
+    if (!at)
+        return false;
+    const auto isPlainFile = [&at](const char *name) {
+        struct stat info = {};
+        return ::fstatat(at.get(), name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+    };
+    if (isPlainFile("install.cfg"))
+        return true;
+    DIR *list = ::fdopendir(::dup(at.get()));
+    if (!list)
+        return false;
+    bool found = false;
+    while (const dirent *entry = ::readdir(list)) {
+        if (SameName(entry->d_name, "install.cfg") && isPlainFile(entry->d_name)) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(list);
+    return found;
 }
 
-bool TPosixPlatform::createProcess(const std::string &program)
+bool TPosixPlatform::createProcess(const std::string &program, const std::string &argument)
 {
     pid_t pid = 0;
     std::string name = program;
-    char *const argv[] = {name.data(), nullptr};
+    std::string arg = argument;
+    char *const argv[] = {name.data(), arg.data(), nullptr};
     return ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) == 0;
 }
 
 std::string TPosixPlatform::makePrivateFolder(const std::string &parent, const std::string &prefix)
 {
-    // mkdtemp makes a new folder that only this user may enter.
+    // mkdtemp makes a new folder that only this user may enter. The lock on
+    // it passes to the program started next and lasts while that runs, so a
+    // later run leaves the folder alone until then.
     std::string folder = parent + prefix + "XXXXXX";
-    return ::mkdtemp(folder.data()) ? folder + '/' : std::string();
+    if (!::mkdtemp(folder.data()))
+        return {};
+    if (m_lock >= 0)
+        ::close(m_lock);
+    m_lock = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (m_lock < 0 || ::flock(m_lock, LOCK_EX | LOCK_NB) != 0) {
+        ::rmdir(folder.c_str());
+        return {};
+    }
+    return folder + '/';
+}
+
+void TPosixPlatform::removeStaleFolders(const std::string &parent, const std::string &prefix)
+{
+    const TFd at(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::uint64_t mount = 0;
+    DIR *list = at && MountId(at.get(), &mount) ? ::fdopendir(::dup(at.get())) : nullptr;
+    if (!list)
+        return;
+    std::vector<std::string> stale;
+    while (const dirent *entry = ::readdir(list)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0)
+            continue;
+        // This user's own folder, that no running program holds locked.
+        const TFd folder = OpenChild(at.get(), entry->d_name, mount);
+        struct stat info = {};
+        if (folder && ::fstat(folder.get(), &info) == 0 && info.st_uid == ::geteuid()
+            && ::flock(folder.get(), LOCK_EX | LOCK_NB) == 0)
+            stale.emplace_back(entry->d_name);
+    }
+    ::closedir(list);
+    for (const std::string &name : stale)
+        RemoveTree(at.get(), name.c_str(), mount);
 }
 
 bool TPosixPlatform::copyFile(const std::string &from, const std::string &to)
@@ -196,7 +467,7 @@ std::string TPosixPlatform::windowsFolder()
     return {};
 }
 
-std::string TPosixPlatform::defaultProgramsFolder()
+std::string TPosixPlatform::programsFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation).toStdString();
 }
@@ -250,9 +521,10 @@ std::string TPosixPlatform::iniRead(const std::string &file, const std::string &
     return TProfileText(IniText(file)).value(section, key).value_or(def);
 }
 
-std::vector<std::string> TPosixPlatform::iniKeyNames(const std::string &file, const std::string &section)
+std::vector<std::pair<std::string, std::string>> TPosixPlatform::iniSection(const std::string &file,
+                                                                           const std::string &section)
 {
-    return TProfileText(IniText(file)).keyNames(section);
+    return TProfileText(IniText(file)).section(section);
 }
 
 bool TPosixPlatform::iniWrite(const std::string &file, const std::string &section, const std::string &key,
@@ -261,7 +533,8 @@ bool TPosixPlatform::iniWrite(const std::string &file, const std::string &sectio
     try {
         std::error_code ec;
         TProfileText ini(fs::exists(file, ec) ? ReadWholeFile(file) : std::string());
-        ini.write(section, key, value);
+        if (!ini.write(section, key, value))
+            return false;
         ReplaceWholeFile(file, ini.text());
         return true;
     } catch (const std::exception &) {

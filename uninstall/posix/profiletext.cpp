@@ -3,10 +3,10 @@
 #include "exini.h"
 #include "wholefile.h"
 
-#include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -49,6 +49,45 @@ bool KeyLine(const std::string &line, std::string *key, std::string *value)
     return true;
 }
 
+// UTF-16 as UTF-8. A unit that is no character (a lone surrogate, an odd
+// final byte) becomes the byte 0xFF, which is no UTF-8: a name holding it is
+// refused, never taken for another one.
+std::string FromUtf16(const std::string &bytes, bool little)
+{
+    std::string out;
+    out.reserve(bytes.size() / 2);
+    const auto unit = [&](std::size_t i) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return static_cast<char32_t>(little ? a | (b << 8) : (a << 8) | b);
+    };
+    std::size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2) {
+        const char32_t c = unit(i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
+            const char32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                AppendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        if (c >= 0xD800 && c <= 0xDFFF)
+            out += '\xFF';
+        else
+            AppendUtf8(out, c);
+    }
+    if (i < bytes.size())
+        out += '\xFF';
+    return out;
+}
+
+bool IsUtf8(const std::string &text)
+{
+    const QByteArray bytes = QByteArray::fromStdString(text);
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
 } // namespace
 
 TProfileText::TProfileText(const std::string &bytes)
@@ -59,8 +98,7 @@ TProfileText::TProfileText(const std::string &bytes)
         text = bytes.substr(3);
     } else if (bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0) {
         m_encoding = bytes[0] == '\xFF' ? TEncoding::Utf16Le : TEncoding::Utf16Be;
-        const auto endian = m_encoding == TEncoding::Utf16Le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE;
-        text = QString(QStringDecoder(endian)(QByteArrayView(bytes).sliced(2))).toStdString();
+        text = FromUtf16(bytes.substr(2), m_encoding == TEncoding::Utf16Le);
     }
     if (text.find("\r\n") != std::string::npos)
         m_eol = "\r\n";
@@ -107,27 +145,32 @@ std::optional<std::string> TProfileText::value(const std::string &section, const
     return v;
 }
 
-std::vector<std::string> TProfileText::keyNames(const std::string &section) const
+std::vector<std::pair<std::string, std::string>> TProfileText::section(const std::string &section) const
 {
-    std::vector<std::string> names;
+    std::vector<std::pair<std::string, std::string>> entries;
     const Range r = findSection(section);
     if (r.header == std::string::npos)
-        return names;
-    std::size_t size = 0;
-    std::string k;
+        return entries;
+    // The first value of each key, by its name in lower case.
+    std::unordered_map<std::string, std::string> first;
+    std::string k, v;
     for (std::size_t i = r.header + 1; i < r.end; ++i) {
-        if (!KeyLine(m_lines[i], &k, nullptr))
+        if (!KeyLine(m_lines[i], &k, &v))
             continue;
-        size += k.size() + 1;
-        if (size >= MaxKeyNames)
-            break;
-        names.push_back(k);
+        std::string lower = k;
+        for (char &c : lower)
+            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        entries.emplace_back(k, first.try_emplace(std::move(lower), v).first->second);
     }
-    return names;
+    return entries;
 }
 
-void TProfileText::write(const std::string &section, const std::string &key, const std::string &value)
+bool TProfileText::write(const std::string &section, const std::string &key, const std::string &value)
 {
+    // A UTF-16 or UTF-8 file cannot hold bytes that are no UTF-8: written,
+    // they would turn into another name.
+    if (m_encoding != TEncoding::Plain && !IsUtf8(section + key + value))
+        return false;
     const std::string line = key + '=' + value.substr(0, value.find_first_of("\r\n"));
     const Range r = findSection(section);
     if (r.header == std::string::npos) {
@@ -135,11 +178,11 @@ void TProfileText::write(const std::string &section, const std::string &key, con
             m_lines.emplace_back();
         m_lines.push_back('[' + section + ']');
         m_lines.push_back(line);
-        return;
+        return true;
     }
     if (const std::size_t existing = findKey(r, key); existing != std::string::npos) {
         m_lines[existing] = line;
-        return;
+        return true;
     }
     // After the section's last non-blank line, so blank lines between
     // sections stay where they are.
@@ -147,6 +190,7 @@ void TProfileText::write(const std::string &section, const std::string &key, con
     while (at > r.header + 1 && Trim(m_lines[at - 1]).empty())
         --at;
     m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), line);
+    return true;
 }
 
 std::string TProfileText::text() const

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The text of an INI file under the rules of the Windows profile functions:
@@ -18,18 +19,19 @@ class TProfileText
 {
 public:
     static constexpr std::size_t MaxValue = 2047;
-    static constexpr std::size_t MaxKeyNames = 16 * 1024;
 
     // The file's bytes.
     explicit TProfileText(const std::string &bytes);
 
     std::optional<std::string> value(const std::string &section, const std::string &key) const;
-    // Key names in file order; names that would pass MaxKeyNames bytes in all
-    // (each with a terminating zero, as the system counts them) are left out.
-    std::vector<std::string> keyNames(const std::string &section) const;
+    // The section's entries in file order, however many; a key that occurs
+    // again has the value of its first occurrence.
+    std::vector<std::pair<std::string, std::string>> section(const std::string &section) const;
     // A value is cut at its first line break, which would otherwise end it
-    // and turn the rest into keys or sections of their own.
-    void write(const std::string &section, const std::string &key, const std::string &value);
+    // and turn the rest into keys or sections of their own. False, and
+    // nothing written, when the file is UTF-16 or UTF-8 and the text is not
+    // UTF-8.
+    bool write(const std::string &section, const std::string &key, const std::string &value);
     // The file's bytes, in the encoding it was read in.
     std::string text() const;
 

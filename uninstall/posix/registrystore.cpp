@@ -1,5 +1,6 @@
 #include "registrystore.h"
 
+#include "exini.h"
 #include "wholefile.h"
 
 #include <QString>
@@ -99,7 +100,13 @@ R Quietly(F work, R failed)
 
 bool SameName(const std::string &a, const std::string &b)
 {
-    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+    // Bytes that are no UTF-8 would all read as U+FFFD: such names match
+    // byte for byte, but for the letters A to Z.
+    const QString wideA = QString::fromStdString(a);
+    const QString wideB = QString::fromStdString(b);
+    if (wideA.toStdString() != a || wideB.toStdString() != b)
+        return SameText(a, b);
+    return wideA.compare(wideB, Qt::CaseInsensitive) == 0;
 }
 
 TRegistryStore::TRegistryStore(fs::path root)

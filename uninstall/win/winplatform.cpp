@@ -1,13 +1,18 @@
 #include "winplatform.h"
 
+#include "wholefile.h"
+
 #include <windows.h>
 #include <shlobj.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <random>
 #include <stdexcept>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,14 +32,23 @@ std::wstring Wide(const std::string &text)
     return wide;
 }
 
+// UTF-16 as UTF-8. A unit that is no character (a lone surrogate) becomes
+// the byte 0xFF, which is no UTF-8: a name holding it is refused, never
+// taken for another one.
 std::string Utf8(const std::wstring &wide)
 {
-    if (wide.empty())
-        return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                      nullptr);
-    std::string text(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n, nullptr, nullptr);
+    std::string text;
+    text.reserve(wide.size());
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        char32_t c = static_cast<char16_t>(wide[i]);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char16_t>(wide[++i]) - 0xDC00);
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            text += '\xFF';
+            continue;
+        }
+        AppendUtf8(text, c);
+    }
     return text;
 }
 
@@ -140,14 +154,6 @@ DWORD Attributes(const std::wstring &path)
     return GetFileAttributesW(path.c_str());
 }
 
-bool Gone(const std::wstring &path)
-{
-    if (Attributes(path) != INVALID_FILE_ATTRIBUTES)
-        return false;
-    const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}
-
 enum class TKind
 {
     Missing,
@@ -199,51 +205,6 @@ bool RemoveLink(const std::wstring &path, DWORD attributes)
     return DeleteFileW(path.c_str());
 }
 
-void ClearReadOnly(const std::wstring &path, DWORD attributes)
-{
-    if (attributes & FILE_ATTRIBUTE_READONLY) {
-        attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
-        SetFileAttributesW(path.c_str(), attributes ? attributes : FILE_ATTRIBUTE_NORMAL);
-    }
-}
-
-// Deletes path and, for a folder, everything in it, as the shell's delete
-// does, read-only files too; but it never enters a link, nor deletes what a
-// link leads to.
-bool DeleteTree(const std::wstring &path)
-{
-    const TEntry entry = Entry(path);
-    switch (entry.kind) {
-    case TKind::Missing:
-    case TKind::Foreign:
-        break;
-    case TKind::Link:
-        RemoveLink(path, entry.attributes);
-        break;
-    case TKind::File:
-        ClearReadOnly(path, entry.attributes);
-        DeleteFileW(path.c_str());
-        break;
-    case TKind::Folder: {
-        ClearReadOnly(path, entry.attributes);
-        WIN32_FIND_DATAW data;
-        const HANDLE find = FindFirstFileExW((path + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                             nullptr, 0);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                const std::wstring name = data.cFileName;
-                if (name != L"." && name != L"..")
-                    DeleteTree(path + L'\\' + name);
-            } while (FindNextFileW(find, &data));
-            FindClose(find);
-        }
-        RemoveDirectoryW(path.c_str());
-        break;
-    }
-    }
-    return Gone(path);
-}
-
 // True when folder is kept itself, or holds it.
 bool Holds(const std::wstring &folder, const std::wstring &kept)
 {
@@ -279,15 +240,143 @@ public:
         if (m_handle != INVALID_HANDLE_VALUE)
             CloseHandle(m_handle);
     }
+    THandle(THandle &&other) noexcept
+        : m_handle(other.m_handle)
+    {
+        other.m_handle = INVALID_HANDLE_VALUE;
+    }
+    THandle &operator=(THandle &&other) noexcept
+    {
+        std::swap(m_handle, other.m_handle);
+        return *this;
+    }
     THandle(const THandle &) = delete;
     THandle &operator=(const THandle &) = delete;
 
-    explicit operator bool() const { return m_handle != INVALID_HANDLE_VALUE; }
+    explicit operator bool() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
     HANDLE get() const { return m_handle; }
 
 private:
     HANDLE m_handle;
 };
+
+// The native open relative to an open folder, which the Win32 calls lack:
+// the folder's path is never looked up again, so nothing exchanged on the
+// way since it was opened can lead elsewhere.
+HANDLE OpenAt(HANDLE folder, const std::wstring &name, ACCESS_MASK access, ULONG options, bool *missing)
+{
+    UNICODE_STRING text;
+    text.Buffer = const_cast<wchar_t *>(name.c_str());
+    text.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    text.MaximumLength = text.Length;
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    IO_STATUS_BLOCK status = {};
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    const NTSTATUS result = NtCreateFile(&handle, access | SYNCHRONIZE, &attributes, &status, nullptr, 0,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
+                                         options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT
+                                             | FILE_OPEN_FOR_BACKUP_INTENT,
+                                         nullptr, 0);
+    *missing = result == static_cast<NTSTATUS>(0xC0000034L) || result == static_cast<NTSTATUS>(0xC000003AL);
+    return result >= 0 ? handle : INVALID_HANDLE_VALUE;
+}
+
+struct TInfo
+{
+    DWORD attributes = 0;
+    ULONGLONG volume = 0;
+    std::wstring finalPath;
+};
+
+// What an open handle names, asked of the handle itself.
+bool Info(HANDLE handle, TInfo *info)
+{
+    BY_HANDLE_FILE_INFORMATION basic = {};
+    if (!GetFileInformationByHandle(handle, &basic))
+        return false;
+    info->attributes = basic.dwFileAttributes;
+    info->volume = basic.dwVolumeSerialNumber;
+    // The device of the file itself where the system tells it: wine's
+    // volume serial is the drive's, the file's id the host's device.
+    FILE_ID_INFO id = {};
+    if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id))
+        info->volume = id.VolumeSerialNumber;
+    info->finalPath = Filled([&](wchar_t *b, DWORD n) {
+        return GetFinalPathNameByHandleW(handle, b, n, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    });
+    return true;
+}
+
+bool DeleteByHandle(HANDLE handle, DWORD attributes)
+{
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        FILE_BASIC_INFO basic = {};
+        basic.FileAttributes = (attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) | FILE_ATTRIBUTE_NORMAL;
+        SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
+    }
+    FILE_DISPOSITION_INFO dispose = {TRUE};
+    return SetFileInformationByHandle(handle, FileDispositionInfo, &dispose, sizeof dispose);
+}
+
+TRemoval Worse(TRemoval a, TRemoval b)
+{
+    if (a == TRemoval::Failed || b == TRemoval::Failed)
+        return TRemoval::Failed;
+    return a == TRemoval::Kept || b == TRemoval::Kept ? TRemoval::Kept : TRemoval::Gone;
+}
+
+// Removes the entry name of the open folder parent, on the volume volume
+// and with the final path parentPath, and everything in it: every entry is
+// opened through the folder that holds it without following it, checked
+// through its handle and deleted through it. A link or junction (a mounted
+// folder among them) is removed as such; a folder of another volume, or one
+// whose final path is not where it stands (wine's way of showing the host's
+// links), is left.
+TRemoval RemoveTree(HANDLE parent, const std::wstring &parentPath, ULONGLONG volume, const std::wstring &name,
+                    bool tree)
+{
+    bool missing = false;
+    const THandle entry(OpenAt(parent, name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | FILE_LIST_DIRECTORY,
+                               0, &missing));
+    if (!entry)
+        return missing ? TRemoval::Gone : TRemoval::Failed;
+    TInfo info;
+    if (!Info(entry.get(), &info))
+        return TRemoval::Failed;
+    const bool inPlace = SamePath(WithoutPrefix(info.finalPath), parentPath + L'\\' + name);
+    if (info.attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return DeleteByHandle(entry.get(), info.attributes) ? TRemoval::Gone : TRemoval::Failed;
+    if (!inPlace || info.volume != volume)
+        return TRemoval::Kept;
+    if (!(info.attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return DeleteByHandle(entry.get(), info.attributes) ? TRemoval::Gone : TRemoval::Failed;
+    if (!tree)
+        return TRemoval::Kept;
+
+    TRemoval result = TRemoval::Gone;
+    std::vector<std::wstring> names;
+    std::vector<char> buffer(64 * 1024);
+    for (FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+         GetFileInformationByHandleEx(entry.get(), kind, buffer.data(), static_cast<DWORD>(buffer.size()));
+         kind = FileIdBothDirectoryInfo) {
+        for (std::size_t at = 0;;) {
+            const auto *item = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO *>(buffer.data() + at);
+            const std::wstring child(item->FileName, item->FileNameLength / sizeof(wchar_t));
+            if (child != L"." && child != L"..")
+                names.push_back(child);
+            if (item->NextEntryOffset == 0)
+                break;
+            at += item->NextEntryOffset;
+        }
+    }
+    const std::wstring path = WithoutPrefix(info.finalPath);
+    for (const std::wstring &child : names)
+        result = Worse(result, RemoveTree(entry.get(), path, volume, child, true));
+    if (DeleteByHandle(entry.get(), info.attributes))
+        return TRemoval::Gone;
+    return result == TRemoval::Gone ? TRemoval::Failed : result;
+}
 
 [[noreturn]] void Fail(const char *what, const std::string &path)
 {
@@ -343,11 +432,54 @@ bool TWinPlatform::messageBox(const std::string &text, const std::string &captio
            == IDYES;
 }
 
-bool TWinPlatform::shellDelete(const std::string &path)
+std::string TWinPlatform::handedFolder()
 {
-    // The shell's own delete would expand wildcards and, on older systems,
-    // follow junctions: the tree is walked here instead, by literal names.
-    return DeleteTree(WithoutFinalSeparators(LiteralPath(Wide(path))));
+    int count = 0;
+    wchar_t **arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    const std::string folder = arguments && count > 1 ? Utf8(arguments[1]) : std::string();
+    LocalFree(arguments);
+    return folder;
+}
+
+TRemoval TWinPlatform::removeBelow(const std::string &folder, const std::string &name, bool tree)
+{
+    // The folder itself was checked before; below it nothing is followed.
+    THandle at(CreateFileW(WithoutFinalSeparators(LiteralPath(Wide(folder))).c_str(),
+                           FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    TInfo info;
+    if (!at || !Info(at.get(), &info) || (info.attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return TRemoval::Failed;
+    const ULONGLONG volume = info.volume;
+    std::wstring path = WithoutFinalSeparators(WithoutPrefix(info.finalPath));
+    std::vector<std::wstring> parts;
+    std::wstring part;
+    for (const wchar_t c : Wide(name) + L'\\') {
+        if (!IsSep(c)) {
+            part += c;
+        } else if (!part.empty()) {
+            parts.push_back(part);
+            part.clear();
+        }
+    }
+    if (parts.empty())
+        return TRemoval::Failed;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        bool missing = false;
+        THandle next(OpenAt(at.get(), parts[i], FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_TRAVERSE,
+                            FILE_DIRECTORY_FILE, &missing));
+        if (!next)
+            return missing ? TRemoval::Gone : TRemoval::Kept;
+        // A link, junction, another volume or wine's view of a host link is
+        // not entered.
+        if (!Info(next.get(), &info) || (info.attributes & FILE_ATTRIBUTE_REPARSE_POINT) || info.volume != volume
+            || !SamePath(WithoutPrefix(info.finalPath), path + L'\\' + parts[i]))
+            return TRemoval::Kept;
+        path += L'\\' + parts[i];
+        at = std::move(next);
+    }
+    return RemoveTree(at.get(), path, volume, parts.back(), tree);
 }
 
 bool TWinPlatform::isProtectedFolder(const std::string &path)
@@ -364,40 +496,64 @@ bool TWinPlatform::isProtectedFolder(const std::string &path)
     if (volume.empty() || SamePath(FinalPath(volume), full))
         return true;
 
+    // The system's and the user's own folders, and what holds them.
     std::vector<std::wstring> kept{FinalPath(Wide(tempFolder()))};
-    for (const int folder : {CSIDL_PROFILE, CSIDL_WINDOWS, CSIDL_SYSTEM, CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86,
-                             CSIDL_PROGRAM_FILES_COMMON, CSIDL_COMMON_APPDATA, CSIDL_APPDATA, CSIDL_LOCAL_APPDATA,
-                             CSIDL_STARTMENU, CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS, CSIDL_DESKTOPDIRECTORY,
-                             CSIDL_PERSONAL}) {
-        wchar_t known[MAX_PATH] = {};
-        if (SUCCEEDED(SHGetFolderPathW(nullptr, folder, nullptr, 0, known)) && known[0])
-            kept.push_back(FinalPath(known));
+    const auto known = [](int id) {
+        wchar_t folder[MAX_PATH] = {};
+        return SUCCEEDED(SHGetFolderPathW(nullptr, id, nullptr, SHGFP_TYPE_CURRENT, folder)) && folder[0]
+                   ? FinalPath(folder)
+                   : std::wstring();
+    };
+    for (const int id :
+         {CSIDL_PROFILE, CSIDL_WINDOWS, CSIDL_SYSTEM, CSIDL_SYSTEMX86, CSIDL_FONTS, CSIDL_PROGRAM_FILES,
+          CSIDL_PROGRAM_FILESX86, CSIDL_PROGRAM_FILES_COMMON, CSIDL_COMMON_APPDATA, CSIDL_APPDATA, CSIDL_LOCAL_APPDATA,
+          CSIDL_STARTMENU, CSIDL_PROGRAMS, CSIDL_COMMON_STARTMENU, CSIDL_COMMON_PROGRAMS, CSIDL_DESKTOPDIRECTORY,
+          CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_PERSONAL, CSIDL_COMMON_DOCUMENTS, CSIDL_MYPICTURES, CSIDL_MYMUSIC,
+          CSIDL_MYVIDEO, CSIDL_FAVORITES, CSIDL_TEMPLATES}) {
+        kept.push_back(known(id));
     }
     for (const std::wstring &folder : kept) {
         if (!folder.empty() && Holds(full, folder))
             return true;
     }
-    return false;
+    // Everything in the Windows folder; the profiles (other users', Public)
+    // and the folders in the user's own (Favorites, Saved Games, Links...).
+    const std::wstring windows = known(CSIDL_WINDOWS);
+    const std::wstring profile = known(CSIDL_PROFILE);
+    const auto parentOf = [](const std::wstring &of) { return of.substr(0, of.find_last_of(L'\\')); };
+    return (!windows.empty() && StartsWith(full, windows + L'\\'))
+           || (!profile.empty() && (SamePath(parentOf(full), profile) || SamePath(parentOf(full), parentOf(profile))));
 }
 
-bool TWinPlatform::isLink(const std::string &path)
+bool TWinPlatform::isInstallation(const std::string &folder)
 {
-    const TKind kind = Entry(LiteralPath(Wide(path))).kind;
-    return kind == TKind::Link || kind == TKind::Foreign;
+    // No link on the way: the folder's final path is its full path.
+    const std::wstring wide = Wide(folder);
+    if (!SamePath(FinalPath(wide), FullPath(wide)))
+        return false;
+    return Entry(WithoutFinalSeparators(LiteralPath(wide)) + L"\\install.cfg").kind == TKind::File;
 }
 
-bool TWinPlatform::createProcess(const std::string &program)
+bool TWinPlatform::createProcess(const std::string &program, const std::string &argument)
 {
     // The program is named on its own and, for the command line, in quotes:
     // unquoted, "C:\My Temp\x.exe" would start "C:\My.exe" when there is one.
-    // It runs in its own folder, so that it holds no other folder open.
+    // A final backslash of the argument is doubled, or it would take the
+    // closing quote for a character. It runs in its own folder, so that it
+    // holds no other folder open, and inherits the handle that marks its
+    // folder as in use.
     const std::wstring name = Wide(program);
-    std::wstring line = L"\"" + name + L"\"";
+    std::wstring arg = Wide(argument);
+    std::size_t backslashes = 0;
+    while (backslashes < arg.size() && arg[arg.size() - 1 - backslashes] == L'\\')
+        ++backslashes;
+    arg.append(backslashes, L'\\');
+    std::wstring line = L"\"" + name + L"\" \"" + arg + L"\"";
     const std::wstring folder = name.substr(0, name.find_last_of(L"\\/") + 1);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(name.c_str(), line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
+    if (!CreateProcessW(name.c_str(), line.data(), nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS, nullptr,
                         folder.empty() ? nullptr : folder.c_str(), &startup, &process))
         return false;
     CloseHandle(process.hProcess);
@@ -408,18 +564,67 @@ bool TWinPlatform::createProcess(const std::string &program)
 std::string TWinPlatform::makePrivateFolder(const std::string &parent, const std::string &prefix)
 {
     // Creating a folder fails when the name is taken, by a file, folder or
-    // link: the one made here is new, and no one else's.
+    // link: the one made here is new, and no one else's. A handle to it that
+    // does not share deleting, passed to the program started next, marks
+    // it as in use while that runs.
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char number[20];
         std::snprintf(number, sizeof number, "%08x%08x", random(), random());
         const std::string folder = parent + prefix + number;
-        if (CreateDirectoryW(Wide(folder).c_str(), nullptr))
+        if (CreateDirectoryW(Wide(folder).c_str(), nullptr)) {
+            SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+            const HANDLE mark = CreateFileW(Wide(folder).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                            &inherited, OPEN_EXISTING,
+                                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+            if (mark == INVALID_HANDLE_VALUE) {
+                RemoveDirectoryW(Wide(folder).c_str());
+                return {};
+            }
             return folder + '\\';
+        }
         if (GetLastError() != ERROR_ALREADY_EXISTS)
             return {};
     }
     return {};
+}
+
+void TWinPlatform::removeStaleFolders(const std::string &parent, const std::string &prefix)
+{
+    WIN32_FIND_DATAW data;
+    const HANDLE find = FindFirstFileExW((Wide(parent + prefix) + L"*").c_str(), FindExInfoBasic, &data,
+                                         FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    std::vector<std::wstring> names;
+    do {
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            names.push_back(data.cFileName);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    for (const std::wstring &name : names) {
+        // A folder whose run goes on holds a handle that does not share deleting.
+        const std::wstring folder = Wide(parent) + name;
+        const THandle probe(CreateFileW(folder.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (!probe)
+            continue;
+        if (removeBelow(parent, Utf8(name), true) == TRemoval::Gone)
+            continue;
+        // What is still in use goes at the next restart.
+        WIN32_FIND_DATAW left;
+        const HANDLE files = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &left, FindExSearchNameMatch,
+                                              nullptr, 0);
+        if (files != INVALID_HANDLE_VALUE) {
+            do {
+                if (!(left.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                    MoveFileExW((folder + L'\\' + left.cFileName).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+            } while (FindNextFileW(files, &left));
+            FindClose(files);
+        }
+        MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    }
 }
 
 bool TWinPlatform::copyFile(const std::string &from, const std::string &to)
@@ -492,10 +697,11 @@ std::string TWinPlatform::windowsFolder()
     return Utf8(Filled([](wchar_t *b, DWORD n) { return GetWindowsDirectoryW(b, n); }));
 }
 
-std::string TWinPlatform::defaultProgramsFolder()
+std::string TWinPlatform::programsFolder()
 {
-    // Windows always names the Start menu in the registry.
-    return {};
+    wchar_t folder[MAX_PATH] = {};
+    return SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, folder)) ? Utf8(folder)
+                                                                                                   : std::string();
 }
 
 std::string TWinPlatform::shortPath(const std::string &path)
@@ -580,12 +786,43 @@ std::string TWinPlatform::iniRead(const std::string &file, const std::string &se
     return Utf8(std::wstring(buffer, n));
 }
 
-std::vector<std::string> TWinPlatform::iniKeyNames(const std::string &file, const std::string &section)
+std::vector<std::pair<std::string, std::string>> TWinPlatform::iniSection(const std::string &file,
+                                                                         const std::string &section)
 {
-    std::vector<wchar_t> buffer(16 * 1024);
-    const DWORD n = GetPrivateProfileStringW(Wide(section).c_str(), nullptr, L"", buffer.data(),
-                                             static_cast<DWORD>(buffer.size()), Wide(file).c_str());
-    return SplitZeros(buffer.data(), n);
+    // The whole section at once, in a buffer large enough for it.
+    std::vector<wchar_t> buffer(64 * 1024);
+    DWORD n = 0;
+    for (;;) {
+        n = GetPrivateProfileSectionW(Wide(section).c_str(), buffer.data(), static_cast<DWORD>(buffer.size()),
+                                      Wide(file).c_str());
+        if (n + 2 < buffer.size())
+            break;
+        buffer.resize(buffer.size() * 2);
+    }
+    // Each line as the profile functions read a value: blanks around key
+    // and value removed, then one pair of quotes; the first of a key counts.
+    const auto trim = [](std::string text) {
+        const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+        const auto first = std::find_if_not(text.begin(), text.end(), blank);
+        const auto last = std::find_if_not(text.rbegin(), text.rend(), blank).base();
+        return first < last ? std::string(first, last) : std::string();
+    };
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::unordered_map<std::string, std::string> first;
+    for (const std::string &line : SplitZeros(buffer.data(), n)) {
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        const std::string key = trim(line.substr(0, eq));
+        std::string value = trim(line.substr(eq + 1));
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        std::string lower = key;
+        for (char &c : lower)
+            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        entries.emplace_back(key, first.try_emplace(lower, value.substr(0, 2047)).first->second);
+    }
+    return entries;
 }
 
 bool TWinPlatform::iniWrite(const std::string &file, const std::string &section, const std::string &key,
@@ -597,6 +834,19 @@ bool TWinPlatform::iniWrite(const std::string &file, const std::string &section,
     // write as such; nothing in it is lost.
     const std::wstring name = Wide(file);
     const std::wstring wideValue = Wide(value);
+    // Only a plain file of its own is written: never one that is a link or
+    // a junction, leads elsewhere, or has a second name (a hard link).
+    if (Attributes(LiteralPath(name)) != INVALID_FILE_ATTRIBUTES) {
+        const THandle existing(CreateFileW(LiteralPath(name).c_str(), FILE_READ_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        BY_HANDLE_FILE_INFORMATION info = {};
+        TInfo where;
+        if (!existing || !GetFileInformationByHandle(existing.get(), &info) || !Info(existing.get(), &where)
+            || (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))
+            || info.nNumberOfLinks != 1 || !SamePath(WithoutPrefix(where.finalPath), FullPath(name)))
+            return false;
+    }
     BOOL lossy = FALSE;
     WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wideValue.c_str(), -1, nullptr, 0, nullptr, &lossy);
     if (lossy) {

@@ -9,13 +9,15 @@ class TWinPlatform : public TUninstallPlatform
 {
 public:
     std::string ownPath() override;
+    std::string handedFolder() override;
     std::string findFile(const std::string &folder, const std::string &name) override;
     bool messageBox(const std::string &text, const std::string &caption, TButtons buttons) override;
-    bool shellDelete(const std::string &path) override;
+    TRemoval removeBelow(const std::string &folder, const std::string &name, bool tree) override;
     bool isProtectedFolder(const std::string &path) override;
-    bool isLink(const std::string &path) override;
-    bool createProcess(const std::string &program) override;
+    bool isInstallation(const std::string &folder) override;
+    bool createProcess(const std::string &program, const std::string &argument) override;
     std::string makePrivateFolder(const std::string &parent, const std::string &prefix) override;
+    void removeStaleFolders(const std::string &parent, const std::string &prefix) override;
     bool copyFile(const std::string &from, const std::string &to) override;
     bool deleteFile(const std::string &path) override;
     bool fileExists(const std::string &path) override;
@@ -23,7 +25,7 @@ public:
     void writeFile(const std::string &path, const std::string &data) override;
     std::string tempFolder() override;
     std::string windowsFolder() override;
-    std::string defaultProgramsFolder() override;
+    std::string programsFolder() override;
     std::string shortPath(const std::string &path) override;
     int platformId() override;
     void deleteAtRestart(const std::string &path) override;
@@ -36,7 +38,8 @@ public:
 
     std::string iniRead(const std::string &file, const std::string &section, const std::string &key,
                         const std::string &def) override;
-    std::vector<std::string> iniKeyNames(const std::string &file, const std::string &section) override;
+    std::vector<std::pair<std::string, std::string>> iniSection(const std::string &file,
+                                                                const std::string &section) override;
     bool iniWrite(const std::string &file, const std::string &section, const std::string &key,
                   const std::string &value) override;
     void iniFlush(const std::string &file) override;

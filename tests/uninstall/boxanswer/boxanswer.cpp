@@ -2,7 +2,8 @@
 // generic plugin (QT_QPA_GENERIC_PLUGINS=qsboxanswer), it appends each box to
 // the file named by QS_BOX_LOG, then presses OK, or for a question the next
 // answer of the comma-separated list in QS_BOX_ANSWERS ("Yes" or "No"; No
-// once the list is used up).
+// once the list is used up). The answer "Kill" ends the program at once, as
+// if it were stopped while the question is open.
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QGenericPlugin>
 #include <QMessageBox>
+
+#include <csignal>
 
 namespace {
 
@@ -29,6 +32,8 @@ protected:
             return false;
         QAbstractButton *button = box->button(QMessageBox::Ok);
         if (!button) {
+            if (!m_answers.isEmpty() && m_answers.first() == u"Kill")
+                ::raise(SIGKILL);
             const bool yes = !m_answers.isEmpty() && m_answers.takeFirst() == u"Yes";
             button = box->button(yes ? QMessageBox::Yes : QMessageBox::No);
         }

@@ -13,5 +13,8 @@ if [ "$group" = links ]; then
   ln -s ../../outside/deep "$c/qstest-links/App/sub/deeplink"
   ln -s ../outside/precious.txt "$c/qstest-links/App/filelink"
   ln -s "../users/$(id -un)" "$c/qstest-links/homelink"
+  printf x > "$c/qstest-links/outside/precious.txt"
+  ln -s outside/precious.txt "$c/qstest-links/cfglink.cfg"
+  ln "$c/qstest-links/outside/precious.txt" "$c/qstest-links/hard.cfg"
 fi
 exec "$wine" 'C:\qs\tst_uninstall_win.exe' "$group"

@@ -165,10 +165,12 @@ class TAnsweredPlatform : public TWinPlatform
 {
 public:
     std::string own;
+    std::string handed;
     std::deque<bool> answers;
     std::vector<std::string> boxes;
 
     std::string ownPath() override { return own; }
+    std::string handedFolder() override { return handed; }
     bool messageBox(const std::string &text, const std::string &caption, TButtons) override
     {
         boxes.push_back(caption + ": " + text);
@@ -235,8 +237,8 @@ void Files()
     CHECK(!Exists(dir + "single.txt"));
     // Wildcards are names like any other, and no file has them.
     WriteText(dir + "wild\\a.txt", "a");
-    CHECK(!p.shellDelete(dir + "wild\\*"));
-    CHECK(!p.shellDelete(dir + "wil?"));
+    p.removeBelow(dir, "wild\\*", true);
+    p.removeBelow(dir, "wil?", true);
     CHECK(!p.deleteFile(dir + "wild\\*.txt"));
     CHECK(!p.fileExists(dir + "wild\\*.txt"));
     CHECK(Exists(dir + "wild\\a.txt"));
@@ -325,10 +327,12 @@ void Files()
     fs::create_directories(dir + "My Temp");
     CHECK(p.copyFile(own, dir + "My Temp\\runner.exe"));
     CHECK(p.copyFile(own, dir + "My.exe"));
-    CHECK(p.createProcess(dir + "My Temp\\runner.exe"));
+    // Its one argument arrives whole, a final backslash and all.
+    CHECK(p.createProcess(dir + "My Temp\\runner.exe", "C:\\My Folder\\"));
     CHECK(AppearsSoon(dir + "My Temp\\runner.exe.ran"));
+    CHECK_EQ(ReadText(dir + "My Temp\\runner.exe.ran"), "C:\\My Folder\\");
     CHECK(!Exists(dir + "My.exe.ran"));
-    CHECK(!p.createProcess(dir + "missing.exe"));
+    CHECK(!p.createProcess(dir + "missing.exe", "C:\\App"));
 }
 
 void Ini()
@@ -382,10 +386,7 @@ void SecondStage()
 {
     const std::string dir = Scratch("stage2");
     TWinPlatform real;
-    const std::string programs = real.regReadValue(THive::CurrentUser,
-                                                   "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                                                   "Programs")
-                                     .value_or("");
+    const std::string programs = real.programsFolder();
     CHECK(!programs.empty());
 
     for (const bool yes : {false, true}) {
@@ -411,13 +412,16 @@ void SecondStage()
 
         TAnsweredPlatform p;
         p.own = temp + "uninstall.exe";
+        p.handed = app;
         p.answers = {yes};
-        CHECK_EQ(TUninstaller(p).Run(), 0);
-
+        // Answered No, the entry leading out of the folder stays.
+        CHECK_EQ(TUninstaller(p).Run(), yes ? 0 : 1);
         CHECK_EQ(p.boxes, std::vector<std::string>(
                               {"Uninstall: Do you wish to completely uninstall the application in " + app
                                    + " including any user-created data?",
-                               "Finished: " + name + " has been Uninstalled."}));
+                               yes ? "Finished: " + name + " has been Uninstalled."
+                                   : "Error: " + name + " has not been completely uninstalled. These stay:\n" + app
+                                         + "\\..\\outside.txt"}));
         CHECK(!ValueExists(THive::CurrentUser, "Software\\QsTestVendor\\" + name, "Path"));
         CHECK(ValueExists(THive::CurrentUser, "Software\\QsTestVendor\\" + name, "Other"));
         CHECK(!KeyExists(THive::LocalMachine, UninstallKey + name));
@@ -449,15 +453,18 @@ void SecondStage()
         TAnsweredPlatform p;
         p.own = dir + "Temp\\uninstall.exe";
         CHECK_EQ(TUninstaller(p).Run(), 1);
-        CHECK_EQ(p.boxes, std::vector<std::string>({"Error: Dots has not been completely uninstalled."}));
+        CHECK_EQ(p.boxes, std::vector<std::string>(
+                              {"Error: Dots has not been completely uninstalled. These stay:\n"
+                               + (group.front() == '"' ? group.substr(1, group.size() - 2) : group)}));
         if (!Exists(programs + "\\Qs Canary\\Canary.lnk"))
             check::Fail(__FILE__, __LINE__, "programs folder deleted for the group " + group);
         WriteText(programs + "\\Qs Canary\\Canary.lnk", "x");
     }
     fs::remove_all(programs + "\\Qs Canary");
 
-    // An installation folder with a part of dots names another folder: no
-    // question, nothing deleted in or around it, and the run says so.
+    // An installation folder with a part of dots names another folder, not
+    // the one handed over: no question, nothing deleted in or around it,
+    // and the run says so.
     for (const std::string &appPath : {dir + "Program Files\\Qs Kept\\..", dir + "Program Files\\Qs Kept\\..."}) {
         WriteText(dir + "Program Files\\Qs Kept\\kept.txt", "x");
         WriteText(dir + "Temp\\uninstall.exe", "x");
@@ -466,9 +473,12 @@ void SecondStage()
                                                    "2=G;kept.txt\r\n");
         TAnsweredPlatform p;
         p.own = dir + "Temp\\uninstall.exe";
+        p.handed = dir + "Program Files\\Qs Kept";
         p.answers = {true};
         CHECK_EQ(TUninstaller(p).Run(), 1);
-        CHECK_EQ(p.boxes, std::vector<std::string>({"Error: Up has not been completely uninstalled."}));
+        CHECK_EQ(p.boxes, std::vector<std::string>({"Error: The installation folder " + appPath
+                                                    + " is not the folder the uninstaller was started from. Nothing "
+                                                      "has been removed."}));
         if (!Exists(dir + "Program Files\\Qs Kept\\kept.txt"))
             check::Fail(__FILE__, __LINE__, "deleted with AppPath " + appPath);
     }
@@ -523,6 +533,13 @@ std::unique_ptr<TAnsweredPlatform> SecondStageIn(const std::string &folder, cons
     WriteText(folder + "uninstall.exe", "x");
     WriteText(folder + "uninstall.cfg", config);
     p->own = folder + "uninstall.exe";
+    // As a first stage hands it over: the AppPath of the configuration.
+    const std::size_t at = config.find("AppPath=");
+    if (at != std::string::npos) {
+        p->handed = config.substr(at + 8, config.find("\r\n", at) - at - 8);
+        if (p->handed.size() >= 2 && p->handed.front() == '"')
+            p->handed = p->handed.substr(1, p->handed.size() - 2);
+    }
     p->answers = std::move(answers);
     *exitCode = TUninstaller(*p).Run();
     return p;
@@ -559,6 +576,7 @@ void Hostile()
     WriteText(dir + "Program Files\\Other\\keep.txt", "x");
     WriteText(dir + "Program Files\\Qs Wild\\app.exe", "x");
     WriteText(dir + "Program Files\\Qs Wild\\data.db", "x");
+    WriteText(dir + "Program Files\\Qs Wild\\install.cfg", "x");
     WriteText(dir + "Menu\\Other Group\\o.lnk", "x");
     WriteText(dir + "Menu\\Abc Defg\\a.lnk", "x");
     {
@@ -569,25 +587,31 @@ void Hostile()
                                "proggroup=*\r\n[Icons]\r\n1=G;*.exe\r\n",
                                {true}, &code);
         CHECK_EQ(code, 1);
-        CHECK_EQ(p->boxes, std::vector<std::string>({"Error: Wild has not been completely uninstalled."}));
+        CHECK_EQ(p->boxes, std::vector<std::string>({"Error: " + dir + "Program Files\\* is a folder of the system or "
+                                                     "of the user, not an installation folder. Nothing has been "
+                                                     "removed."}));
         CHECK_EQ(Tree(dir), Changed(before, {}, {"Temp 1\\uninstall.exe"}));
 
-        // "??? ????" is what an ANSI installer writes for a Cyrillic name. The
-        // device names are passed over without a word.
+        // "??? ????" is what an ANSI installer writes for a Cyrillic name.
+        // Names with wildcards and device names name no file: they stay.
         p = SecondStageIn(dir + "Temp 2\\",
                           "[Settings]\r\nAppName=Wild\r\nAppPath=" + dir + "Program Files\\Qs Wild\r\n[Install]\r\n"
                           "proggroup=??? ????\r\n[Icons]\r\n1=G;*\r\n2=G;app.ex?\r\n3=G;nul\r\n4=G;com1\r\n"
                           "5=G;con.txt\r\n6=G;LPT1\r\n7=G;app.exe\r\n",
                           {false}, &code);
         CHECK_EQ(code, 1);
+        const std::string wild = dir + "Program Files\\Qs Wild\\";
         CHECK_EQ(p->boxes, std::vector<std::string>({Question(dir + "Program Files\\Qs Wild"),
-                                                     "Error: Wild has not been completely uninstalled."}));
+                                                     "Error: Wild has not been completely uninstalled. These stay:\n"
+                                                     "??? ????\n" + wild + "*\n" + wild + "app.ex?\n" + wild + "nul\n"
+                                                         + wild + "com1\n" + wild + "con.txt\n" + wild + "LPT1"}));
         CHECK_EQ(Tree(dir), Changed(before, {"Program Files\\Qs Wild\\app.exe"},
                                     {"Temp 1\\uninstall.exe", "Temp 2\\uninstall.exe"}));
     }
 
-    // The home folder in every spelling is no installation folder: no
-    // question, nothing in it deleted. Its Desktop leads out of the prefix.
+    // The home folder in every spelling is no installation folder, though
+    // handed over so: no question, nothing in it deleted. Its Desktop leads
+    // out of the prefix.
     wchar_t homeBuffer[MAX_PATH] = {};
     GetEnvironmentVariableW(L"USERPROFILE", homeBuffer, MAX_PATH);
     const std::string home = Utf8(homeBuffer);
@@ -606,8 +630,9 @@ void Hostile()
         auto p = SecondStageIn(dir + "Temp 3\\",
                                "[Settings]\r\nAppName=Home\r\nAppPath=\"" + spelling + "\"\r\n[Install]\r\nproggroup=\r\n",
                                {true}, &code);
-        CHECK_EQ(code, 0);
-        CHECK_EQ(p->boxes, std::vector<std::string>({"Finished: Home has been Uninstalled."}));
+        CHECK_EQ(code, 1);
+        CHECK_EQ(p->boxes, std::vector<std::string>({"Error: " + spelling + " is a folder of the system or of the user, "
+                                                     "not an installation folder. Nothing has been removed."}));
         if (!Exists(home + "\\qs-canary.txt") || !Exists(home + "\\Desktop\\qs-canary.txt"))
             check::Fail(__FILE__, __LINE__, "home folder deleted through " + spelling);
     }
@@ -653,6 +678,7 @@ void Hostile()
         const std::string folder = shared + folders.front() + "\\";
         TAnsweredPlatform p;
         p.own = folder + "uninstall.exe";
+        p.handed = dir + "inst\\App";
         p.answers = {true};
         CHECK_EQ(TUninstaller(p).Run(), 0);
         CHECK_EQ(p.boxes, std::vector<std::string>({Question(dir + "inst\\App"), "Finished: App has been Uninstalled."}));
@@ -682,6 +708,7 @@ void Hostile()
     // all gone.
     WriteText(dir + "inst\\Busy\\app.exe", "x");
     WriteText(dir + "inst\\Busy\\data.db", "x");
+    WriteText(dir + "inst\\Busy\\install.cfg", "x");
     {
         const HANDLE busy = CreateFileW(P(dir + "inst\\Busy\\data.db").c_str(), GENERIC_READ, 0, nullptr,
                                         OPEN_EXISTING, 0, nullptr);
@@ -693,8 +720,49 @@ void Hostile()
         CHECK_EQ(code, 1);
         CHECK_EQ(p->boxes, std::vector<std::string>({Question(dir + "inst\\Busy"),
                                                      "Error: " + dir + "inst\\Busy could not be not deleted",
-                                                     "Error: Busy has not been completely uninstalled."}));
+                                                     "Error: Busy has not been completely uninstalled. These stay:\n"
+                                                         + dir + "inst\\Busy"}));
         CHECK(Exists(dir + "inst\\Busy\\data.db"));
+    }
+
+    // A stored menu folder is never used: the group of that name in it stays.
+    // A group name that is no text (a lone surrogate in a UTF-16 file) is
+    // not taken for another program's name either.
+    WriteText(dir + "Menu\\Other Group\\o.lnk", "x");
+    SetValue(THive::LocalMachine, UninstallKey + "Qs \xEF\xBF\xBD", "DisplayName", "Other");
+    WriteText(dir + "inst\\Plain\\install.cfg", "x");
+    {
+        const TMenuFolder menu(dir + "Menu");
+        auto p = SecondStageIn(dir + "Temp 5\\",
+                               "[Settings]\r\nAppName=Plain\r\nAppPath=" + dir + "inst\\Plain\r\n[Install]\r\n"
+                               "proggroup=Other Group\r\n",
+                               {false}, &code);
+        CHECK_EQ(code, 0);
+        CHECK(Exists(dir + "Menu\\Other Group\\o.lnk"));
+        std::string utf16 = "\xFF\xFE";
+        for (const char c : std::string("[Settings]\r\nAppName=Bad\r\n[Install]\r\nproggroup=Qs @\r\n"))
+            utf16 += c == '@' ? std::string("\x00\xD8", 2) : std::string(1, c) + '\0';
+        p = SecondStageIn(dir + "Temp 6\\", utf16, {}, &code);
+        CHECK_EQ(code, 1);
+        CHECK_EQ(p->boxes, std::vector<std::string>({"Error: Bad has not been completely uninstalled. These stay:\nQs \xFF"}));
+        CHECK(KeyExists(THive::LocalMachine, UninstallKey + "Qs \xEF\xBF\xBD"));
+    }
+    TWinPlatform real;
+    TUninstaller(real).DeleteKeyTree(THive::LocalMachine, UninstallKey + "Qs \xEF\xBF\xBD");
+
+    // A line of 1 MB: refused with a message before anything changes.
+    WriteText(dir + "inst\\Long\\app.exe", "x");
+    WriteText(dir + "inst\\Long\\install.cfg", "x");
+    {
+        const std::vector<std::string> before = Tree(dir);
+        auto p = SecondStageIn(dir + "Temp 7\\",
+                               "[Settings]\r\nAppName=Long\r\nAppPath=" + dir + "inst\\Long\r\n[Install]\r\n"
+                               "proggroup=\r\n[Icons]\r\n1=G;app.exe;" + std::string(1024 * 1024, 'x') + "\r\n",
+                               {false}, &code);
+        CHECK_EQ(code, 1);
+        CHECK_EQ(p->boxes, std::vector<std::string>({"Application Error: " + dir + "Temp 7\\uninstall.cfg holds a line "
+                                                     "longer than 64 KiB; nothing has been changed."}));
+        CHECK_EQ(Tree(dir), Changed(before, {}, {"Temp 7\\uninstall.cfg", "Temp 7\\uninstall.exe"}));
     }
 
     // An installation folder named outside the ANSI code page, in an ANSI
@@ -720,6 +788,7 @@ void Hostile()
         if (!made.empty()) {
             TAnsweredPlatform p;
             p.own = dir + "Temp Ru\\" + made.front() + "\\uninstall.exe";
+            p.handed = ru.substr(0, ru.size() - 1);
             CHECK(AppearsSoon(p.own + ".ran"));
             p.answers = {false};
             CHECK_EQ(TUninstaller(p).Run(), 0);
@@ -741,30 +810,29 @@ void Links()
     WriteText(dir + "outside\\deep\\deep.txt", "x");
     WriteText(app + "app.exe", "x");
     WriteText(app + "sub\\x.txt", "x");
+    WriteText(app + "install.cfg", "x");
     TWinPlatform p;
-    CHECK(p.isLink(app + "linkdir"));
-    CHECK(p.isLink(app + "sub\\deeplink"));
-    CHECK(!p.isLink(app + "sub"));
     CHECK(p.isProtectedFolder(dir + "homelink"));
     CHECK(!p.isProtectedFolder(app));
     const std::vector<std::string> before = Tree(dir);
-    CHECK_EQ(before, std::vector<std::string>({"App\\app.exe", "App\\filelink", "App\\linkdir", "App\\sub\\deeplink",
-                                               "App\\sub\\x.txt", "homelink", "outside\\deep\\deep.txt",
-                                               "outside\\precious.txt"}));
+    CHECK_EQ(before, std::vector<std::string>({"App\\app.exe", "App\\filelink", "App\\install.cfg", "App\\linkdir",
+                                               "App\\sub\\deeplink", "App\\sub\\x.txt", "cfglink.cfg", "hard.cfg",
+                                               "homelink", "outside\\deep\\deep.txt", "outside\\precious.txt"}));
     int code = 0;
 
-    // Listed names reached through a link are passed over. Wine shows the
-    // host's file link as a plain file and, told to delete it, deletes what
-    // it leads to: it is left, and the run says so. (Windows' own links are
-    // removed as links.)
+    // Listed names reached through a link stay. Wine shows the host's file
+    // link as a plain file whose final path is elsewhere: it is left, and
+    // the run says so. (Windows' own links are removed as links.)
     auto run = SecondStageIn(dir + "Temp 1\\",
                              "[Settings]\r\nAppName=Links\r\nAppPath=" + dir + "App\r\n[Install]\r\nproggroup=\r\n"
                              "[Icons]\r\n1=G;linkdir\\precious.txt\r\n2=G;sub\\deeplink\\deep.txt\r\n3=G;filelink\r\n"
                              "4=G;app.exe\r\n",
                              {false}, &code);
     CHECK_EQ(code, 1);
-    CHECK_EQ(run->boxes, std::vector<std::string>({Question(dir + "App"), "Error: " + app + "filelink could not be not deleted",
-                                                   "Error: Links has not been completely uninstalled."}));
+    CHECK_EQ(run->boxes, std::vector<std::string>({Question(dir + "App"),
+                                                   "Error: Links has not been completely uninstalled. These stay:\n" + app
+                                                       + "linkdir\\precious.txt\n" + app + "sub\\deeplink\\deep.txt\n"
+                                                       + app + "filelink"}));
     CHECK_EQ(Tree(dir), Changed(before, {"App\\app.exe"}, {"Temp 1\\uninstall.exe"}));
 
     // The whole folder: what the links lead to stays, and so, under wine,
@@ -774,18 +842,33 @@ void Links()
                         &code);
     CHECK_EQ(code, 1);
     CHECK_EQ(run->boxes, std::vector<std::string>({Question(dir + "App"), "Error: " + dir + "App could not be not deleted",
-                                                   "Error: Links has not been completely uninstalled."}));
-    CHECK_EQ(Tree(dir), Changed(before, {"App\\app.exe", "App\\sub\\x.txt"},
+                                                   "Error: Links has not been completely uninstalled. These stay:\n"
+                                                       + dir + "App"}));
+    CHECK_EQ(Tree(dir), Changed(before, {"App\\app.exe", "App\\install.cfg", "App\\sub\\x.txt"},
                                 {"Temp 1\\uninstall.exe", "Temp 2\\uninstall.exe"}));
 
-    // A link to the home folder is the home folder.
+    // install.cfg is written only as a plain file of its own: never through
+    // a link nor a hard link (both made by run.sh), whatever they lead to.
+    for (const char *name : {"cfglink.cfg", "hard.cfg"}) {
+        std::string error;
+        try {
+            TExInifile(p, dir + name).WriteString("Settings", "AppPath", "C:\\App");
+        } catch (const std::runtime_error &e) {
+            error = e.what();
+        }
+        CHECK_EQ(error, "Unable to write to " + dir + name);
+    }
+    CHECK_EQ(ReadText(dir + "outside\\precious.txt"), "x");
+
+    // A link to the home folder is the home folder, though handed over.
     wchar_t home[MAX_PATH] = {};
     GetEnvironmentVariableW(L"USERPROFILE", home, MAX_PATH);
     WriteText(Utf8(home) + "\\qs-canary.txt", "x");
     run = SecondStageIn(dir + "Temp 3\\",
                         "[Settings]\r\nAppName=Home\r\nAppPath=" + dir + "homelink\r\n[Install]\r\nproggroup=\r\n",
                         {true}, &code);
-    CHECK_EQ(run->boxes, std::vector<std::string>({"Finished: Home has been Uninstalled."}));
+    CHECK_EQ(run->boxes, std::vector<std::string>({"Error: " + dir + "homelink is a folder of the system or of the "
+                                                   "user, not an installation folder. Nothing has been removed."}));
     CHECK(Exists(Utf8(home) + "\\qs-canary.txt"));
     CHECK(Exists(dir + "homelink"));
 }
@@ -796,8 +879,10 @@ int main(int argc, char **argv)
 {
     // Started without a group, as a first stage under test starts its copy,
     // the program leaves "<its own path>.ran" and ends.
-    if (argc == 1) {
-        WriteText(TWinPlatform().ownPath() + ".ran", "");
+    // It holds the mark of its folder a while, as a running copy does.
+    if (argc == 1 || std::string(argv[1]).find('\\') != std::string::npos) {
+        WriteText(TWinPlatform().ownPath() + ".ran", argc > 1 ? argv[1] : "");
+        Sleep(3000);
         return 0;
     }
     return check::Run(argc, argv,
