@@ -206,16 +206,24 @@ void TDM1::detach(const TTableDef &table)
 void TDM1::DBUpdates(const TTableDef &table)
 {
     const QString schema = schemaOf(table);
-    if (table.addedIn101.isEmpty() || userVersion(*m_db, schema) != OldLayoutVersion
-        || !tableExists(*m_db, schema, table.name))
+    if (!tableExists(*m_db, schema, table.name))
         return;
-    const TFieldDef *added = table.field(table.addedIn101);
-    TSqlTransaction tx(*m_db);
-    m_db->exec(QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3 %4")
-                   .arg(sqlName(schema), sqlName(table.name), sqlName(added->name), added->type));
-    writeTableInfo(*m_db, schema, table);
-    m_db->exec(QStringLiteral("PRAGMA %1.user_version = %2").arg(sqlName(schema)).arg(LayoutVersion));
-    tx.commit();
+    // Each step adds its fields at the end and moves the file one layout on.
+    const auto upgrade = [&](const QStringList &fields, int version) {
+        TSqlTransaction tx(*m_db);
+        for (const QString &name : fields) {
+            const TFieldDef *added = table.field(name);
+            m_db->exec(QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3 %4")
+                           .arg(sqlName(schema), sqlName(table.name), sqlName(added->name), added->type));
+        }
+        writeTableInfo(*m_db, schema, table);
+        m_db->exec(QStringLiteral("PRAGMA %1.user_version = %2").arg(sqlName(schema)).arg(version));
+        tx.commit();
+    };
+    if (!table.addedIn101.isEmpty() && userVersion(*m_db, schema) == OldLayoutVersion)
+        upgrade({table.addedIn101}, LayoutVersion);
+    if (!table.addedIn102.isEmpty() && userVersion(*m_db, schema) == LayoutVersion)
+        upgrade(table.addedIn102, DatedLayoutVersion);
 }
 
 void TDM1::openFile(const TTableDef &table)
@@ -377,6 +385,7 @@ void TDM1::LoadProgram(const QString &programName)
     }
     m_statusProgram = name;
     emit currentSiteChanged();
+    emit currentProgramChanged(name);
 }
 
 void TDM1::SaveProgram(const QString &name)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "overview.h"
+
+#include <QDate>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -52,6 +55,10 @@ struct TProgSite
     std::optional<bool> Published;
     std::optional<bool> OldVersion;
     std::optional<QString> FileID;
+    // When Submitted and Published were ticked; invalid while clear and for
+    // ticks made before the table kept dates.
+    QDate SubmittedDate;
+    QDate PublishedDate;
 };
 
 // The data module: one connection to the table files "Programs.DAT",
@@ -165,12 +172,24 @@ public:
     // The program whose submission status is shown (set by LoadProgram).
     QString statusProgram() const { return m_statusProgram; }
 
+    // The status of the program on every live site, in the sites' order,
+    // with the pending edits of the current site.
+    QList<TSiteStatusRow> StatusRows(const QString &program);
+    // The status rows of every program on live sites, by program; sites
+    // without a row are left out. `padSites` gets the number of live sites
+    // that take PAD files.
+    QHash<QString, QList<TSiteStatusRow>> StatusRowsByProgram(int *padSites);
+
 signals:
     void dataRefreshed();
     // The list of live sites changed (import, refresh).
     void sitesChanged();
     // Another site became current, or the current program changed.
     void currentSiteChanged();
+    // LoadProgram made another program (or the same one again) current.
+    void currentProgramChanged(const QString &name);
+    // A status of the current program was edited (not yet written).
+    void statusChanged();
 
 private:
     void DataModuleCreate();
@@ -211,6 +230,7 @@ private:
         QString program;
         QString site;
         TProgSite row;
+        TProgSite stored; // as it was read, for the dates of the ticks
     };
     std::optional<TProgSiteEdit> m_progSiteEdit;
     // Edited fields of the current site (field name, text).

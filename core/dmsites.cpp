@@ -57,6 +57,20 @@ std::optional<bool> &flag(TProgSite &row, int index)
     return index == 0 ? row.Submitted : index == 1 ? row.Published : row.OldVersion;
 }
 
+// A date column: invalid for NULL or a text that is no date.
+QDate tableDate(const TSqlStatement &q, int column)
+{
+    return q.isNull(column) ? QDate() : QDate::fromString(q.text(column).left(10), Qt::ISODate);
+}
+
+void bindDate(TSqlStatement &q, int index, const QDate &date)
+{
+    if (date.isValid())
+        q.bind(index, date.toString(Qt::ISODate));
+    else
+        q.bindNull(index);
+}
+
 } // namespace
 
 void TDM1::loadSiteNames()
@@ -199,7 +213,8 @@ bool TDM1::GetProgSiteFlag(const QString &name, const QString &siteName)
 
 TProgSite TDM1::readProgSite(const QString &program, const QString &site)
 {
-    TSqlStatement q(*m_db, QStringLiteral("SELECT \"Submitted\", \"Published\", \"OldVersion\", \"FileID\" "
+    TSqlStatement q(*m_db, QStringLiteral("SELECT \"Submitted\", \"Published\", \"OldVersion\", \"FileID\", "
+                                          "\"SubmittedDate\", \"PublishedDate\" "
                                           "FROM \"ProgSite\" WHERE \"ProgramName\" = ?1 AND \"SiteName\" = ?2"));
     q.bind(1, program).bind(2, site);
     TProgSite row;
@@ -210,6 +225,8 @@ TProgSite TDM1::readProgSite(const QString &program, const QString &site)
         row.OldVersion = optionalFlag(q, 2);
         if (!q.isNull(3))
             row.FileID = q.text(3);
+        row.SubmittedDate = tableDate(q, 4);
+        row.PublishedDate = tableDate(q, 5);
     }
     return row;
 }
@@ -237,7 +254,8 @@ void TDM1::startProgSiteEdit()
     if (m_currentSite < 0)
         throw TException(QStringLiteral("There is no site to note the status for."));
     const QString site = currentSiteName();
-    TProgSiteEdit edit{m_statusProgram, site, readProgSite(m_statusProgram, site)};
+    const TProgSite stored = readProgSite(m_statusProgram, site);
+    TProgSiteEdit edit{m_statusProgram, site, stored, stored};
     const bool inserted = !edit.row.exists;
     edit.row.exists = true;
     m_progSiteEdit = edit;
@@ -251,13 +269,22 @@ void TDM1::SetProgSiteFlag(const QString &field, bool value)
     if (index < 0)
         throw TException(QStringLiteral("Field '%1' not found").arg(field));
     startProgSiteEdit();
-    flag(m_progSiteEdit->row, index) = value;
+    TProgSite &row = m_progSiteEdit->row;
+    flag(row, index) = value;
+    // A tick keeps the date it was first given; clearing it drops the date.
+    const TProgSite &stored = m_progSiteEdit->stored;
+    if (index == 0)
+        row.SubmittedDate = tickDate(stored.Submitted.value_or(false), stored.SubmittedDate, value, QDate::currentDate());
+    else if (index == 1)
+        row.PublishedDate = tickDate(stored.Published.value_or(false), stored.PublishedDate, value, QDate::currentDate());
+    emit statusChanged();
 }
 
 void TDM1::SetProgSiteFileID(const QString &value)
 {
     startProgSiteEdit();
     m_progSiteEdit->row.FileID = leftWhole(value, FileIDLength);
+    emit statusChanged();
 }
 
 void TDM1::SetSiteText(const QString &field, const QString &value)
@@ -295,9 +322,11 @@ void TDM1::Post()
         const TProgSiteEdit &e = *m_progSiteEdit;
         TSqlStatement q(*m_db, QStringLiteral(
             "INSERT INTO \"ProgSite\" (\"ProgramName\", \"SiteName\", \"Submitted\", \"Published\", \"OldVersion\", "
-            "\"FileID\") VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (\"ProgramName\", \"SiteName\") DO UPDATE SET "
+            "\"FileID\", \"SubmittedDate\", \"PublishedDate\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
+            "ON CONFLICT (\"ProgramName\", \"SiteName\") DO UPDATE SET "
             "\"Submitted\" = excluded.\"Submitted\", \"Published\" = excluded.\"Published\", "
-            "\"OldVersion\" = excluded.\"OldVersion\", \"FileID\" = excluded.\"FileID\""));
+            "\"OldVersion\" = excluded.\"OldVersion\", \"FileID\" = excluded.\"FileID\", "
+            "\"SubmittedDate\" = excluded.\"SubmittedDate\", \"PublishedDate\" = excluded.\"PublishedDate\""));
         q.bind(1, e.program).bind(2, e.site);
         int index = 3;
         for (const std::optional<bool> &flag : {e.row.Submitted, e.row.Published, e.row.OldVersion}) {
@@ -311,6 +340,8 @@ void TDM1::Post()
             q.bind(6, *e.row.FileID);
         else
             q.bindNull(6);
+        bindDate(q, 7, e.row.SubmittedDate);
+        bindDate(q, 8, e.row.PublishedDate);
         q.run();
         // The kept flags of that program now hold what was written; reading
         // them all again would hold up the grid's next paint after every edit.
@@ -319,4 +350,91 @@ void TDM1::Post()
                                                 e.row.OldVersion.value_or(false)});
         m_progSiteEdit.reset();
     }
+}
+
+QList<TSiteStatusRow> TDM1::StatusRows(const QString &program)
+{
+    TSqlStatement q(*m_db, QStringLiteral(
+        "SELECT s.\"SiteName\", s.\"Pad\", s.\"UserNotes\", p.\"Submitted\", p.\"Published\", "
+        "p.\"SubmittedDate\", p.\"PublishedDate\", p.\"FileID\" FROM \"Sites\" s LEFT JOIN \"ProgSite\" p "
+        "ON p.\"ProgramName\" = ?1 AND p.\"SiteName\" = s.\"SiteName\" "
+        "WHERE NOT coalesce(s.\"Dead\", 0) ORDER BY s.\"SiteName\""));
+    q.bind(1, program);
+    QList<TSiteStatusRow> rows;
+    rows.reserve(m_siteNames.size());
+    while (q.step()) {
+        TSiteStatusRow r;
+        r.site = q.text(0);
+        r.pad = q.integer(1) != 0;
+        r.notes = linesFromTable(q.text(2));
+        r.submitted = q.integer(3) != 0;
+        r.published = q.integer(4) != 0;
+        r.submittedOn = r.submitted ? tableDate(q, 5) : QDate();
+        r.publishedOn = r.published ? tableDate(q, 6) : QDate();
+        r.fileId = q.text(7);
+        rows.append(r);
+    }
+    // What the site selector holds but has not written yet.
+    if (m_progSiteEdit && m_progSiteEdit->program == program) {
+        for (TSiteStatusRow &r : rows) {
+            if (r.site != m_progSiteEdit->site)
+                continue;
+            const TProgSite &e = m_progSiteEdit->row;
+            r.submitted = e.Submitted.value_or(false);
+            r.published = e.Published.value_or(false);
+            r.submittedOn = e.SubmittedDate;
+            r.publishedOn = e.PublishedDate;
+            r.fileId = e.FileID.value_or(QString());
+            break;
+        }
+    }
+    for (const auto &[field, text] : std::as_const(m_siteEdits)) {
+        if (field != QLatin1String("UserNotes"))
+            continue;
+        for (TSiteStatusRow &r : rows) {
+            if (r.site == m_siteEditName)
+                r.notes = text;
+        }
+    }
+    return rows;
+}
+
+QHash<QString, QList<TSiteStatusRow>> TDM1::StatusRowsByProgram(int *padSites)
+{
+    if (padSites) {
+        *padSites = 0;
+        for (const TSiteMarks &m : std::as_const(m_siteMarks))
+            *padSites += m.Pad ? 1 : 0;
+    }
+    TSqlStatement q(*m_db, QStringLiteral(
+        "SELECT p.\"ProgramName\", s.\"SiteName\", s.\"Pad\", p.\"Submitted\", p.\"Published\", "
+        "p.\"SubmittedDate\", p.\"PublishedDate\" FROM \"ProgSite\" p JOIN \"Sites\" s "
+        "ON s.\"SiteName\" = p.\"SiteName\" WHERE NOT coalesce(s.\"Dead\", 0)"));
+    QHash<QString, QList<TSiteStatusRow>> out;
+    while (q.step()) {
+        TSiteStatusRow r;
+        r.site = q.text(1);
+        r.pad = q.integer(2) != 0;
+        r.submitted = q.integer(3) != 0;
+        r.published = q.integer(4) != 0;
+        r.submittedOn = r.submitted ? tableDate(q, 5) : QDate();
+        r.publishedOn = r.published ? tableDate(q, 6) : QDate();
+        out[q.text(0)].append(r);
+    }
+    if (m_progSiteEdit) {
+        QList<TSiteStatusRow> &rows = out[m_progSiteEdit->program];
+        const TProgSite &e = m_progSiteEdit->row;
+        auto at = std::find_if(rows.begin(), rows.end(),
+                               [&](const TSiteStatusRow &r) { return r.site == m_progSiteEdit->site; });
+        if (at == rows.end() && m_siteNames.contains(m_progSiteEdit->site)) {
+            TSiteStatusRow added;
+            added.site = m_progSiteEdit->site;
+            at = rows.insert(rows.end(), added);
+        }
+        if (at != rows.end()) {
+            at->submitted = e.Submitted.value_or(false);
+            at->published = e.Published.value_or(false);
+        }
+    }
+    return out;
 }

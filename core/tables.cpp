@@ -76,7 +76,12 @@ TTableDef makeProgSite()
         {QStringLiteral("Published"), Flag},
         {QStringLiteral("OldVersion"), Flag},
         {QStringLiteral("FileID"), Text},
+        // When Submitted and Published were last ticked; NULL while clear,
+        // and for ticks older than the 1.2 layout.
+        {QStringLiteral("SubmittedDate"), Date},
+        {QStringLiteral("PublishedDate"), Date},
     };
+    t.addedIn102 = {QStringLiteral("SubmittedDate"), QStringLiteral("PublishedDate")};
     return t;
 }
 
@@ -121,6 +126,11 @@ const TFieldDef *TTableDef::field(const QString &fieldName) const
             return &f;
     }
     return nullptr;
+}
+
+int TTableDef::layoutVersion() const
+{
+    return addedIn102.isEmpty() ? LayoutVersion : DatedLayoutVersion;
 }
 
 const TTableDef &ProgramsTable()
@@ -176,7 +186,7 @@ void createLayout(TSqlDatabase &db, const QString &schema, const TTableDef &tabl
         db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (%2)")
                     .arg(sqlName(schema), sqlName(index), sqlName(table.name)));
     writeTableInfo(db, schema, table);
-    db.exec(QStringLiteral("PRAGMA %1.user_version = %2").arg(sqlName(schema)).arg(LayoutVersion));
+    db.exec(QStringLiteral("PRAGMA %1.user_version = %2").arg(sqlName(schema)).arg(table.layoutVersion()));
     tx.commit();
 }
 

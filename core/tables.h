@@ -9,7 +9,7 @@ class TSqlDatabase;
 // The layout of the table files. Each file "<Table>.DAT" holds one
 // table of its own name, a small "TableInfo" table with the description and
 // locale, and the layout's version in PRAGMA user_version (1.0 = 100,
-// 1.1 = 101).
+// 1.1 = 101, 1.2 = 102).
 struct TFieldDef
 {
     QString name;
@@ -25,14 +25,20 @@ struct TTableDef
     QStringList indexes; // secondary indexes, each named after its one field
     // The field that the 1.0 layout lacked (empty when the table had none).
     QString addedIn101;
+    // The fields that the 1.2 layout added, at its end; a table without
+    // them stays at 1.1.
+    QStringList addedIn102;
 
     QString fileName() const { return name + QStringLiteral(".DAT"); }
     QStringList fieldNames() const;
     const TFieldDef *field(const QString &fieldName) const;
+    // The version a file of this table has once created or upgraded.
+    int layoutVersion() const;
 };
 
 constexpr int LayoutVersion = 101;   // 1.1
 constexpr int OldLayoutVersion = 100; // 1.0
+constexpr int DatedLayoutVersion = 102; // 1.2: the status rows keep their dates
 constexpr int TableLocale = 1033;     // United States English
 
 const TTableDef &ProgramsTable();

@@ -88,7 +88,7 @@ void fillTables(const TScratchDir &dir, const TRows &rows, const QString &status
                                            "Password) VALUES (%1)")
                                 .arg(row));
     if (!status.isEmpty())
-        sqlExec(progSite(dir), QStringLiteral("INSERT INTO ProgSite VALUES %1").arg(status));
+        sqlExec(progSite(dir), QStringLiteral("INSERT INTO ProgSite (ProgramName, SiteName, Submitted, Published, OldVersion, FileID) VALUES %1").arg(status));
 }
 
 // Clicks a widget as the user does: at its centre, on whatever lies there.
