@@ -1,6 +1,6 @@
 #include "overview.h"
 
-#include <QMap>
+#include <QRegularExpression>
 #include <algorithm>
 
 TSiteStatus siteStatus(const TSiteStatusRow &row)
@@ -111,6 +111,13 @@ QList<TWeekPoint> weeklySeries(const QList<TSiteStatusRow> &rows, const QDate &t
         out.append({first.addDays(7 * w), s, p});
     }
     return out;
+}
+
+QString longDate(const QDate &date, const QLocale &locale)
+{
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression(QStringLiteral("d{4}[,.]?\\s*")));
+    return locale.toString(date, format.trimmed());
 }
 
 QString exportDate(const QDate &date)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -74,6 +75,10 @@ inline constexpr int MaxChartWeeks = 520;
 // submitted on the day it was published. So the last week holds the counts'
 // submitted and published.
 QList<TWeekPoint> weeklySeries(const QList<TSiteStatusRow> &rows, const QDate &today);
+
+// A date in words, in the locale's long format without the weekday:
+// "3 March 2027", "3. März 2027".
+QString longDate(const QDate &date, const QLocale &locale = QLocale());
 
 // A date of a tick as the exports write it: "2027-03-03", empty for none.
 QString exportDate(const QDate &date);
