@@ -385,8 +385,10 @@ void TfrmSites::bindEdits()
     const auto statusFlag = [this](QCheckBox *box, const QString &field) {
         connect(box, &QCheckBox::clicked, this, [this, field](bool checked) {
             TDM1 *dm = m_dm;
-            if (dm && !guarded([&] { dm->SetProgSiteFlag(field, checked); }))
-                showStatus();
+            if (dm)
+                guarded([&] { dm->SetProgSiteFlag(field, checked); });
+            // The boxes and their dates as the data module now holds them.
+            showStatus();
         });
     };
     statusFlag(dcbSubmitted, QStringLiteral("Submitted"));
