@@ -175,10 +175,9 @@ public:
     // The status of the program on every live site, in the sites' order,
     // with the pending edits of the current site.
     QList<TSiteStatusRow> StatusRows(const QString &program);
-    // The status rows of every program on live sites, by program; sites
-    // without a row are left out. `padSites` gets the number of live sites
-    // that take PAD files.
-    QHash<QString, QList<TSiteStatusRow>> StatusRowsByProgram(int *padSites);
+    // The counts of each program named, by program, with the pending edits
+    // of the current site.
+    QHash<QString, TStatusCounts> StatusCountsByProgram(const QStringList &programs);
 
 signals:
     void dataRefreshed();

@@ -399,42 +399,40 @@ QList<TSiteStatusRow> TDM1::StatusRows(const QString &program)
     return rows;
 }
 
-QHash<QString, QList<TSiteStatusRow>> TDM1::StatusRowsByProgram(int *padSites)
+QHash<QString, TStatusCounts> TDM1::StatusCountsByProgram(const QStringList &programs)
 {
-    if (padSites) {
-        *padSites = 0;
-        for (const TSiteMarks &m : std::as_const(m_siteMarks))
-            *padSites += m.Pad ? 1 : 0;
-    }
+    int pad = 0;
+    for (const TSiteMarks &m : std::as_const(m_siteMarks))
+        pad += m.Pad ? 1 : 0;
+    const int live = int(m_siteNames.size());
+    // Counted by the engine: the statuses as siteStatus() tells them apart.
     TSqlStatement q(*m_db, QStringLiteral(
-        "SELECT p.\"ProgramName\", s.\"SiteName\", s.\"Pad\", p.\"Submitted\", p.\"Published\", "
-        "p.\"SubmittedDate\", p.\"PublishedDate\" FROM \"ProgSite\" p JOIN \"Sites\" s "
-        "ON s.\"SiteName\" = p.\"SiteName\" WHERE NOT coalesce(s.\"Dead\", 0)"));
-    QHash<QString, QList<TSiteStatusRow>> out;
-    while (q.step()) {
-        TSiteStatusRow r;
-        r.site = q.text(1);
-        r.pad = q.integer(2) != 0;
-        r.submitted = q.integer(3) != 0;
-        r.published = q.integer(4) != 0;
-        r.submittedOn = r.submitted ? tableDate(q, 5) : QDate();
-        r.publishedOn = r.published ? tableDate(q, 6) : QDate();
-        out[q.text(0)].append(r);
+        "SELECT p.\"ProgramName\", sum(coalesce(p.\"Published\", 0) != 0), "
+        "sum(coalesce(p.\"Published\", 0) = 0 AND coalesce(p.\"Submitted\", 0) != 0) "
+        "FROM \"ProgSite\" p JOIN \"Sites\" s ON s.\"SiteName\" = p.\"SiteName\" "
+        "WHERE NOT coalesce(s.\"Dead\", 0) GROUP BY p.\"ProgramName\""));
+    QHash<QString, std::pair<int, int>> numbers; // published, waiting
+    while (q.step())
+        numbers.insert(q.text(0), {int(q.integer(1)), int(q.integer(2))});
+    if (m_progSiteEdit && m_siteNames.contains(m_progSiteEdit->site)) {
+        // The edit replaces the stored status of its site.
+        const auto status = [](const TProgSite &row) {
+            TSiteStatusRow r;
+            r.submitted = row.Submitted.value_or(false);
+            r.published = row.Published.value_or(false);
+            return siteStatus(r);
+        };
+        auto &[published, waiting] = numbers[m_progSiteEdit->program];
+        for (const auto &[row, sign] : {std::pair{&m_progSiteEdit->stored, -1}, std::pair{&m_progSiteEdit->row, 1}}) {
+            const TSiteStatus s = status(*row);
+            published += s == TSiteStatus::Published ? sign : 0;
+            waiting += s == TSiteStatus::Waiting ? sign : 0;
+        }
     }
-    if (m_progSiteEdit) {
-        QList<TSiteStatusRow> &rows = out[m_progSiteEdit->program];
-        const TProgSite &e = m_progSiteEdit->row;
-        auto at = std::find_if(rows.begin(), rows.end(),
-                               [&](const TSiteStatusRow &r) { return r.site == m_progSiteEdit->site; });
-        if (at == rows.end() && m_siteNames.contains(m_progSiteEdit->site)) {
-            TSiteStatusRow added;
-            added.site = m_progSiteEdit->site;
-            at = rows.insert(rows.end(), added);
-        }
-        if (at != rows.end()) {
-            at->submitted = e.Submitted.value_or(false);
-            at->published = e.Published.value_or(false);
-        }
+    QHash<QString, TStatusCounts> out;
+    for (const QString &program : programs) {
+        const auto [published, waiting] = numbers.value(program);
+        out.insert(program, countStatus(live, pad, published, waiting));
     }
     return out;
 }

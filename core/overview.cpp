@@ -25,32 +25,28 @@ bool statusShown(TStatusFilter filter, TSiteStatus status)
     return true;
 }
 
-TStatusCounts countStatus(const QList<TSiteStatusRow> &rows, int liveSites, int padSites)
+TStatusCounts countStatus(int liveSites, int padSites, int published, int waiting)
 {
     TStatusCounts c;
     c.live = liveSites;
     c.pad = padSites;
-    for (const TSiteStatusRow &r : rows) {
-        switch (siteStatus(r)) {
-        case TSiteStatus::Published:
-            ++c.published;
-            break;
-        case TSiteStatus::Waiting:
-            ++c.waiting;
-            break;
-        case TSiteStatus::NotSubmitted:
-            break;
-        }
-    }
-    c.submitted = c.published + c.waiting;
-    c.notSubmitted = std::max(0, c.live - c.submitted);
+    c.published = published;
+    c.waiting = waiting;
+    c.submitted = published + waiting;
+    c.notSubmitted = std::max(0, liveSites - c.submitted);
     return c;
 }
 
 TStatusCounts countStatus(const QList<TSiteStatusRow> &rows)
 {
-    const auto pad = std::count_if(rows.cbegin(), rows.cend(), [](const TSiteStatusRow &r) { return r.pad; });
-    return countStatus(rows, int(rows.size()), int(pad));
+    int pad = 0, published = 0, waiting = 0;
+    for (const TSiteStatusRow &r : rows) {
+        pad += r.pad ? 1 : 0;
+        const TSiteStatus status = siteStatus(r);
+        published += status == TSiteStatus::Published ? 1 : 0;
+        waiting += status == TSiteStatus::Waiting ? 1 : 0;
+    }
+    return countStatus(int(rows.size()), pad, published, waiting);
 }
 
 namespace {

@@ -49,9 +49,9 @@ struct TStatusCounts
 
 // Counts over one row per live site.
 TStatusCounts countStatus(const QList<TSiteStatusRow> &rows);
-// The same over the rows of only those live sites that have a status row:
-// the others count as not submitted.
-TStatusCounts countStatus(const QList<TSiteStatusRow> &rows, int liveSites, int padSites);
+// The same from the numbers of live sites, of those that take PAD files,
+// and of the sites the program is published on and waiting on.
+TStatusCounts countStatus(int liveSites, int padSites, int published, int waiting);
 
 // One week of the chart: how many sites the program had been submitted to
 // and published on by the end of the week that starts on Monday `week`.

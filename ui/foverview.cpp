@@ -110,12 +110,10 @@ QString oneLine(const QString &text)
 } // namespace
 
 // The live sites with the program's status, one row each, in the sites'
-// order. Sorting reads SortRole: dates as dates, the status in its order.
+// order.
 class TStatusTableModel final : public QAbstractTableModel
 {
 public:
-    static constexpr int SortRole = Qt::UserRole + 1;
-
     using QAbstractTableModel::QAbstractTableModel;
 
     void setRows(const QList<TSiteStatusRow> &rows)
@@ -145,24 +143,20 @@ public:
         const TSiteStatus status = m_status[index.row()];
         switch (index.column()) {
         case SiteColumn:
-            return role == Qt::DisplayRole || role == SortRole ? QVariant(r.site) : QVariant();
+            return role == Qt::DisplayRole ? QVariant(r.site) : QVariant();
         case StatusColumn:
-            if (role == SortRole)
-                return int(status);
             return role == Qt::DisplayRole ? QVariant(m_statusTexts.value(int(status))) : QVariant();
         case SubmittedColumn:
         case PublishedColumn: {
             const QDate d = index.column() == SubmittedColumn ? r.submittedOn : r.publishedOn;
-            if (role == SortRole)
-                return d;
             return role == Qt::DisplayRole && d.isValid() ? QVariant(formatShortDate(d)) : QVariant();
         }
         case FileIdColumn:
-            return role == Qt::DisplayRole || role == SortRole ? QVariant(r.fileId) : QVariant();
+            return role == Qt::DisplayRole ? QVariant(r.fileId) : QVariant();
         case NotesColumn:
             if (role == Qt::ToolTipRole)
                 return r.notes;
-            return role == Qt::DisplayRole || role == SortRole ? QVariant(oneLine(r.notes)) : QVariant();
+            return role == Qt::DisplayRole ? QVariant(oneLine(r.notes)) : QVariant();
         default:
             return {};
         }
@@ -201,6 +195,32 @@ protected:
     {
         const auto *model = static_cast<const TStatusTableModel *>(sourceModel());
         return statusShown(m_filter, model->status(sourceRow));
+    }
+
+    // Compares the rows' own values: ten thousand sites sort without a
+    // QVariant for every comparison. The sites come in the table's order.
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
+    {
+        const auto *model = static_cast<const TStatusTableModel *>(sourceModel());
+        const int l = left.row(), r = right.row();
+        const TSiteStatusRow &a = model->row(l);
+        const TSiteStatusRow &b = model->row(r);
+        switch (left.column()) {
+        case StatusColumn:
+            return model->status(l) != model->status(r) ? model->status(l) < model->status(r) : l < r;
+        case SubmittedColumn:
+            return a.submittedOn != b.submittedOn ? a.submittedOn < b.submittedOn : l < r;
+        case PublishedColumn:
+            return a.publishedOn != b.publishedOn ? a.publishedOn < b.publishedOn : l < r;
+        case FileIdColumn:
+        case NotesColumn: {
+            const int c = left.column() == FileIdColumn ? a.fileId.compare(b.fileId, Qt::CaseInsensitive)
+                                                        : a.notes.compare(b.notes, Qt::CaseInsensitive);
+            return c != 0 ? c < 0 : l < r;
+        }
+        default:
+            return l < r;
+        }
     }
 
 private:
@@ -243,7 +263,6 @@ TfrmOverview::TfrmOverview(QWidget *parent)
         connect(m_dm, &TDM1::dataRefreshed, this, &TfrmOverview::scheduleRefresh);
         connect(m_dm, &TDM1::sitesChanged, this, &TfrmOverview::scheduleRefresh);
     }
-    refresh();
 }
 
 TfrmOverview::~TfrmOverview()
@@ -336,8 +355,6 @@ QWidget *TfrmOverview::buildProgramPage()
     m_model = new TStatusTableModel(this);
     m_proxy = new TStatusFilterProxy(this);
     m_proxy->setSourceModel(m_model);
-    m_proxy->setSortRole(TStatusTableModel::SortRole);
-    m_proxy->setSortCaseSensitivity(Qt::CaseInsensitive);
     grdSites = new QTableView(page);
     grdSites->setObjectName(QStringLiteral("grdSites"));
     grdSites->setModel(m_proxy);
@@ -491,14 +508,11 @@ void TfrmOverview::refresh()
 void TfrmOverview::refreshPrograms()
 {
     QStringList names;
-    QHash<QString, QList<TSiteStatusRow>> byProgram;
-    int pad = 0;
-    int live = 0;
+    QHash<QString, TStatusCounts> byProgram;
     if (TDM1 *dm = m_dm) {
-        live = int(dm->SiteNames().size());
         try {
             dm->LoadPrograms(names);
-            byProgram = dm->StatusRowsByProgram(&pad);
+            byProgram = dm->StatusCountsByProgram(names);
         } catch (const std::exception &e) {
             ShowException(e, this);
         }
@@ -506,14 +520,13 @@ void TfrmOverview::refreshPrograms()
     grdPrograms->setSortingEnabled(false);
     grdPrograms->setRowCount(int(names.size()));
     for (int row = 0; row < names.size(); ++row) {
-        const TStatusCounts c = countStatus(byProgram.value(names[row]), live, pad);
+        const TStatusCounts c = byProgram.value(names[row]);
         const QStringList texts = countTexts(c);
         const QList<double> values = {double(c.live),    double(c.pad),          double(c.submitted), double(c.published),
                                       double(c.waiting), double(c.notSubmitted), c.publishedShare()};
         grdPrograms->setItem(row, 0, new QTableWidgetItem(names[row]));
-        for (int column = 0; column < texts.size(); ++column) {
+        for (int column = 0; column < texts.size(); ++column)
             grdPrograms->setItem(row, column + 1, new TNumberItem(texts[column], values[column]));
-        }
     }
     grdPrograms->setSortingEnabled(true);
 }

@@ -66,6 +66,8 @@ private slots:
     void tickDates_data();
     void tickDates();
     void filters();
+    void longDates_data();
+    void longDates();
     void csvQuoting();
     void htmlReportEscapesEverything();
     void exportReplacesWholeOrNotAtAll();
@@ -106,16 +108,10 @@ void TstOverview::countsAndWeeks()
     QCOMPARE(weeks.last().submitted, countStatus(r).submitted);
     QCOMPARE(weeks.last().published, countStatus(r).published);
 
-    // Counted over only the sites with a row, the same but for the totals.
-    QList<TSiteStatusRow> ticked;
-    for (const TSiteStatusRow &s : r) {
-        if (s.submitted || s.published)
-            ticked << s;
-    }
-    const TStatusCounts c = countStatus(ticked, 10, 4);
-    QCOMPARE(c.submitted, countStatus(r).submitted);
-    QCOMPARE(c.notSubmitted, 10 - c.submitted);
-    QCOMPARE(c.pad, 4);
+    // Counted from the numbers alone, the same.
+    const TStatusCounts c = countStatus(int(r.size()), countStatus(r).pad, countStatus(r).published,
+                                        countStatus(r).waiting);
+    QCOMPARE(countsText(c), counts);
 }
 
 void TstOverview::longSeriesCapped()
@@ -164,6 +160,23 @@ void TstOverview::filters()
     QCOMPARE(shown(TStatusFilter::NotSubmitted), u"1000"_qs);
     QCOMPARE(shown(TStatusFilter::Waiting), u"0100"_qs);
     QCOMPARE(shown(TStatusFilter::Published), u"0011"_qs);
+}
+
+void TstOverview::longDates_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("British") << "en_GB" << "3 March 2027";
+    QTest::newRow("American") << "en_US" << "March 3, 2027";
+    QTest::newRow("German") << "de_DE" << QString::fromUtf8("3. März 2027");
+    QTest::newRow("French") << "fr_FR" << "3 mars 2027";
+}
+
+void TstOverview::longDates()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, expected);
+    QCOMPARE(longDate(QDate(2027, 3, 3), QLocale(locale)), expected);
 }
 
 void TstOverview::csvQuoting()

@@ -340,7 +340,10 @@ void TstSiteStatus::tickDatesFollowTheBoxes()
     QCOMPARE(pending.size(), 3);
     QVERIFY(pending[0].submitted);
     QCOMPARE(pending[0].submittedOn, today);
-    QCOMPARE(dm.StatusRowsByProgram(nullptr).value(u"Tool"_qs).size(), 2);
+    const TStatusCounts all = dm.StatusCountsByProgram({u"Tool"_qs, u"None"_qs}).value(u"Tool"_qs);
+    QCOMPARE(all.published, 1);
+    QCOMPARE(all.waiting, 1);
+    QCOMPARE(dm.StatusCountsByProgram({u"None"_qs}).value(u"None"_qs).notSubmitted, 3);
 
     dm.SetCurrentSite(1);
     const QString day = today.toString(Qt::ISODate);
