@@ -4,6 +4,7 @@
 #include "fmain.h"
 #include "foverview.h"
 #include "fsites.h"
+#include "helpwindow.h"
 #include "localeformat.h"
 #include "sitegrid.h"
 #include "statuschart.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QTextBrowser>
 #include <QFile>
 #include <QHeaderView>
 #include <QTableView>
@@ -84,6 +87,7 @@ private slots:
     void allProgramsPage();
     void doubleClickOpensTheSubmitPage();
     void exports();
+    void f1OpensItsHelpPage();
 
 private:
     std::unique_ptr<TDataFixture> m_f;
@@ -275,6 +279,19 @@ void TstFrmOverview::exports()
     m_window->ExportCsv1->trigger();
     QCOMPARE(m_f->dialogs.texts().size(), 1);
     QVERIFY(m_f->dialogs.texts().first().contains(u"missing/x.csv"_qs));
+}
+
+void TstFrmOverview::f1OpensItsHelpPage()
+{
+    const QDir shipped(qEnvironmentVariable("QS_APP_DIR") + u"/help"_qs);
+    QVERIFY(QDir().mkpath(m_f->dir.file(u"help"_qs)));
+    for (const QString &page : shipped.entryList(QDir::Files))
+        QVERIFY(QFile::copy(shipped.filePath(page), m_f->dir.file(u"help/"_qs + page)));
+    m_window->grdSites->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    QTRY_VERIFY(HelpWindow()->isVisible());
+    QVERIFY(HelpWindow()->browser()->source().toString().endsWith(u"overview.html"_qs));
+    HelpWindow()->close();
 }
 
 QTEST_MAIN(TstFrmOverview)
