@@ -186,7 +186,9 @@ public:
     void setStatusFilter(TStatusFilter filter)
     {
         m_filter = filter;
-        invalidateRowsFilter();
+        // The whole list chosen again at once: taking out thousands of
+        // scattered rows one range at a time would take the view seconds.
+        invalidate();
     }
     TStatusFilter statusFilter() const { return m_filter; }
 
