@@ -13,6 +13,7 @@
 #include "errors.h"
 #include "exportfile.h"
 #include "foverview.h"
+#include "measure.h"
 #include "sqlite.h"
 
 #include <QApplication>
@@ -95,26 +96,6 @@ void prepare(int sites, int programs)
         }
         tx.commit();
     }
-}
-
-struct TFigures
-{
-    double median = 0;
-    double worst = 0;
-};
-
-template <typename F>
-TFigures measure(int runs, F &&step)
-{
-    QList<double> ms;
-    QElapsedTimer timer;
-    for (int i = 0; i < runs; ++i) {
-        timer.start();
-        step(i);
-        ms << double(timer.nsecsElapsed()) / 1e6;
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.last()};
 }
 
 void report(const char *what, const TFigures &f, double goal)
