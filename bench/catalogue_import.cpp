@@ -163,7 +163,7 @@ void benchFlagLookup()
     {
         TSqlDatabase db(QStringLiteral("ProgSite.DAT"));
         TSqlTransaction tx(db);
-        TSqlStatement insert(db, QStringLiteral("INSERT INTO ProgSite VALUES (?1, ?2, 1, ?3, 0, NULL)"));
+        TSqlStatement insert(db, QStringLiteral("INSERT INTO ProgSite (ProgramName, SiteName, Submitted, Published, OldVersion, FileID) VALUES (?1, ?2, 1, ?3, 0, NULL)"));
         for (int i = 0; i < sites; i += 2) {
             insert.reset();
             insert.bind(1, ProgramName).bind(2, siteName(i)).bind(3, i % 4 == 0).run();

@@ -13,6 +13,7 @@
 #include "dm.h"
 #include "errors.h"
 #include "fsites.h"
+#include "measure.h"
 #include "sqlite.h"
 
 #include <QApplication>
@@ -70,39 +71,13 @@ void prepare(int sites)
     {
         TSqlDatabase db(QStringLiteral("ProgSite.DAT"));
         TSqlTransaction tx(db);
-        TSqlStatement insert(db, QStringLiteral("INSERT INTO ProgSite VALUES (?1, ?2, 1, ?3, 0, NULL)"));
+        TSqlStatement insert(db, QStringLiteral("INSERT INTO ProgSite (ProgramName, SiteName, Submitted, Published, OldVersion, FileID) VALUES (?1, ?2, 1, ?3, 0, NULL)"));
         for (int i = 0; i < sites; i += 2) {
             insert.reset();
             insert.bind(1, ProgramName).bind(2, siteName(i)).bind(3, i % 4 == 0).run();
         }
         tx.commit();
     }
-}
-
-struct TFigures
-{
-    double median = 0;
-    double worst = 0;
-};
-
-// Times each run of step, or takes the time it returns when it times
-// only a part of itself.
-template <typename F>
-TFigures measure(int runs, F &&step)
-{
-    QList<double> ms;
-    QElapsedTimer timer;
-    for (int i = 0; i < runs; ++i) {
-        timer.start();
-        if constexpr (std::is_same_v<decltype(step(i)), double>) {
-            ms << step(i);
-        } else {
-            step(i);
-            ms << double(timer.nsecsElapsed()) / 1e6;
-        }
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.last()};
 }
 
 void report(const char *what, const TFigures &f)

@@ -264,15 +264,25 @@ void TDM1::DBUpdates(const TTableDef &table)
     // The 1.0 layout is told by its columns: a file that another tool wrote
     // may lack the version.
     const QString schema = table.schema();
-    if (layoutOf(table, tableColumns(*m_db, schema, table.name)) != TLayoutMatch::Old)
+    const TLayoutMatch layout = layoutOf(table, tableColumns(*m_db, schema, table.name));
+    if (layout != TLayoutMatch::Old && layout != TLayoutMatch::Undated)
         return;
-    const TFieldDef *added = table.field(table.addedIn101);
-    TSqlTransaction tx(*m_db);
-    m_db->exec(QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3 %4")
-                   .arg(sqlName(schema), sqlName(table.name), sqlName(added->name), added->type));
-    writeTableInfo(*m_db, schema, table);
-    m_db->exec(QStringLiteral("PRAGMA %1.user_version = %2").arg(sqlName(schema)).arg(LayoutVersion));
-    tx.commit();
+    // Each step adds its fields at the end and moves the file one layout on.
+    const auto upgrade = [&](const QStringList &fields, int version) {
+        TSqlTransaction tx(*m_db);
+        for (const QString &name : fields) {
+            const TFieldDef *added = table.field(name);
+            m_db->exec(QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3 %4")
+                           .arg(sqlName(schema), sqlName(table.name), sqlName(added->name), added->type));
+        }
+        writeTableInfo(*m_db, schema, table);
+        m_db->exec(QStringLiteral("PRAGMA %1.user_version = %2").arg(sqlName(schema)).arg(version));
+        tx.commit();
+    };
+    if (layout == TLayoutMatch::Old)
+        upgrade({table.addedIn101}, LayoutVersion);
+    if (!table.addedIn102.isEmpty())
+        upgrade(table.addedIn102, DatedLayoutVersion);
 }
 
 void TDM1::openFile(const TTableDef &table)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "overview.h"
+
+#include <QDate>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -53,6 +56,10 @@ struct TProgSite
     std::optional<bool> Published;
     std::optional<bool> OldVersion;
     std::optional<QString> FileID;
+    // When Submitted and Published were ticked; invalid while clear and for
+    // ticks made before the table kept dates.
+    QDate SubmittedDate;
+    QDate PublishedDate;
 };
 
 // The data module: one connection to the table files "Programs.DAT",
@@ -187,6 +194,13 @@ public:
     // table left closed. Start-up shows them once the windows are up.
     const QStringList &notices() const { return m_notices; }
 
+    // The status of the program on every live site, in the sites' order,
+    // with the pending edits of the current site.
+    QList<TSiteStatusRow> StatusRows(const QString &program);
+    // The counts of each program named, by program, with the pending edits
+    // of the current site.
+    QHash<QString, TStatusCounts> StatusCountsByProgram(const QStringList &programs);
+
 signals:
     void dataRefreshed();
     // The list of live sites changed (import, refresh).
@@ -196,6 +210,8 @@ signals:
     // Another program became current, or the current one was saved,
     // renamed or deleted: its name, values and status are to be shown again.
     void currentProgramChanged();
+    // A status of the current program was edited (not yet written).
+    void statusChanged();
 
 private:
     void DataModuleCreate();
@@ -242,6 +258,7 @@ private:
         QString program;
         QString site;
         TProgSite row;
+        TProgSite stored; // as it was read, for the dates of the ticks
     };
     std::optional<TProgSiteEdit> m_progSiteEdit;
     // Edited fields of the current site (field name, text).

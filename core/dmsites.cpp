@@ -58,6 +58,20 @@ std::optional<bool> &flag(TProgSite &row, int index)
     return index == 0 ? row.Submitted : index == 1 ? row.Published : row.OldVersion;
 }
 
+// A date column: invalid for NULL or a text that is no date.
+QDate tableDate(const TSqlStatement &q, int column)
+{
+    return q.isNull(column) ? QDate() : QDate::fromString(q.text(column).left(10), Qt::ISODate);
+}
+
+void bindDate(TSqlStatement &q, int index, const QDate &date)
+{
+    if (date.isValid())
+        q.bind(index, date.toString(Qt::ISODate));
+    else
+        q.bindNull(index);
+}
+
 } // namespace
 
 void TDM1::loadSiteNames()
@@ -200,7 +214,8 @@ bool TDM1::GetProgSiteFlag(const QString &name, const QString &siteName)
 
 TProgSite TDM1::readProgSite(const QString &program, const QString &site)
 {
-    TSqlStatement q(*m_db, QStringLiteral("SELECT \"Submitted\", \"Published\", \"OldVersion\", \"FileID\" "
+    TSqlStatement q(*m_db, QStringLiteral("SELECT \"Submitted\", \"Published\", \"OldVersion\", \"FileID\", "
+                                          "\"SubmittedDate\", \"PublishedDate\" "
                                           "FROM \"ProgSite\" WHERE \"ProgramName\" = ?1 AND \"SiteName\" = ?2"));
     q.bind(1, program).bind(2, site);
     TProgSite row;
@@ -211,6 +226,8 @@ TProgSite TDM1::readProgSite(const QString &program, const QString &site)
         row.OldVersion = optionalFlag(q, 2);
         if (!q.isNull(3))
             row.FileID = q.text(3);
+        row.SubmittedDate = tableDate(q, 4);
+        row.PublishedDate = tableDate(q, 5);
     }
     return row;
 }
@@ -243,7 +260,8 @@ void TDM1::startProgSiteEdit()
         throw TException(TranslateMsg(QStringLiteral("Save the program first.")));
     const QString site = currentSiteName();
     const QString program = CurrentProgram();
-    TProgSiteEdit edit{program, site, readProgSite(program, site)};
+    const TProgSite stored = readProgSite(program, site);
+    TProgSiteEdit edit{program, site, stored, stored};
     const bool inserted = !edit.row.exists;
     edit.row.exists = true;
     m_progSiteEdit = edit;
@@ -257,13 +275,22 @@ void TDM1::SetProgSiteFlag(const QString &field, bool value)
     if (index < 0)
         throw TException(QStringLiteral("Field '%1' not found").arg(field));
     startProgSiteEdit();
-    flag(m_progSiteEdit->row, index) = value;
+    TProgSite &row = m_progSiteEdit->row;
+    flag(row, index) = value;
+    // A tick keeps the date it was first given; clearing it drops the date.
+    const TProgSite &stored = m_progSiteEdit->stored;
+    if (index == 0)
+        row.SubmittedDate = tickDate(stored.Submitted.value_or(false), stored.SubmittedDate, value, QDate::currentDate());
+    else if (index == 1)
+        row.PublishedDate = tickDate(stored.Published.value_or(false), stored.PublishedDate, value, QDate::currentDate());
+    emit statusChanged();
 }
 
 void TDM1::SetProgSiteFileID(const QString &value)
 {
     startProgSiteEdit();
     m_progSiteEdit->row.FileID = leftWhole(value, FileIDLength);
+    emit statusChanged();
 }
 
 void TDM1::SetSiteText(const QString &field, const QString &value)
@@ -302,9 +329,11 @@ void TDM1::Post()
         TSqlTransaction tx(*m_db);
         TSqlStatement q(*m_db, QStringLiteral(
             "INSERT INTO \"ProgSite\" (\"ProgramName\", \"SiteName\", \"Submitted\", \"Published\", \"OldVersion\", "
-            "\"FileID\") VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (\"ProgramName\", \"SiteName\") DO UPDATE SET "
+            "\"FileID\", \"SubmittedDate\", \"PublishedDate\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
+            "ON CONFLICT (\"ProgramName\", \"SiteName\") DO UPDATE SET "
             "\"Submitted\" = excluded.\"Submitted\", \"Published\" = excluded.\"Published\", "
-            "\"OldVersion\" = excluded.\"OldVersion\", \"FileID\" = excluded.\"FileID\""));
+            "\"OldVersion\" = excluded.\"OldVersion\", \"FileID\" = excluded.\"FileID\", "
+            "\"SubmittedDate\" = excluded.\"SubmittedDate\", \"PublishedDate\" = excluded.\"PublishedDate\""));
         q.bind(1, e.program).bind(2, e.site);
         int index = 3;
         for (const std::optional<bool> &flag : {e.row.Submitted, e.row.Published, e.row.OldVersion}) {
@@ -318,6 +347,8 @@ void TDM1::Post()
             q.bind(6, *e.row.FileID);
         else
             q.bindNull(6);
+        bindDate(q, 7, e.row.SubmittedDate);
+        bindDate(q, 8, e.row.PublishedDate);
         q.run();
         writeRowCount(*m_db, ProgSiteTable().schema(), ProgSiteTable());
         tx.commit();
@@ -328,4 +359,89 @@ void TDM1::Post()
                                                 e.row.OldVersion.value_or(false)});
         m_progSiteEdit.reset();
     }
+}
+
+QList<TSiteStatusRow> TDM1::StatusRows(const QString &program)
+{
+    TSqlStatement q(*m_db, QStringLiteral(
+        "SELECT s.\"SiteName\", s.\"Pad\", s.\"UserNotes\", p.\"Submitted\", p.\"Published\", "
+        "p.\"SubmittedDate\", p.\"PublishedDate\", p.\"FileID\" FROM \"Sites\" s LEFT JOIN \"ProgSite\" p "
+        "ON p.\"ProgramName\" = ?1 AND p.\"SiteName\" = s.\"SiteName\" "
+        "WHERE NOT coalesce(s.\"Dead\", 0) ORDER BY s.\"SiteName\""));
+    q.bind(1, program);
+    QList<TSiteStatusRow> rows;
+    rows.reserve(m_siteNames.size());
+    while (q.step()) {
+        TSiteStatusRow r;
+        r.site = q.text(0);
+        r.pad = q.integer(1) != 0;
+        r.notes = linesFromTable(q.text(2));
+        r.submitted = q.integer(3) != 0;
+        r.published = q.integer(4) != 0;
+        r.submittedOn = r.submitted ? tableDate(q, 5) : QDate();
+        r.publishedOn = r.published ? tableDate(q, 6) : QDate();
+        r.fileId = q.text(7);
+        rows.append(r);
+    }
+    // What the site selector holds but has not written yet.
+    if (m_progSiteEdit && m_progSiteEdit->program == program) {
+        for (TSiteStatusRow &r : rows) {
+            if (r.site != m_progSiteEdit->site)
+                continue;
+            const TProgSite &e = m_progSiteEdit->row;
+            r.submitted = e.Submitted.value_or(false);
+            r.published = e.Published.value_or(false);
+            r.submittedOn = e.SubmittedDate;
+            r.publishedOn = e.PublishedDate;
+            r.fileId = e.FileID.value_or(QString());
+            break;
+        }
+    }
+    for (const auto &[field, text] : std::as_const(m_siteEdits)) {
+        if (field != QLatin1String("UserNotes"))
+            continue;
+        for (TSiteStatusRow &r : rows) {
+            if (r.site == m_siteEditName)
+                r.notes = text;
+        }
+    }
+    return rows;
+}
+
+QHash<QString, TStatusCounts> TDM1::StatusCountsByProgram(const QStringList &programs)
+{
+    int pad = 0;
+    for (const TSiteMarks &m : std::as_const(m_siteMarks))
+        pad += m.Pad ? 1 : 0;
+    const int live = int(m_siteNames.size());
+    // Counted by the engine: the statuses as siteStatus() tells them apart.
+    TSqlStatement q(*m_db, QStringLiteral(
+        "SELECT p.\"ProgramName\", sum(coalesce(p.\"Published\", 0) != 0), "
+        "sum(coalesce(p.\"Published\", 0) = 0 AND coalesce(p.\"Submitted\", 0) != 0) "
+        "FROM \"ProgSite\" p JOIN \"Sites\" s ON s.\"SiteName\" = p.\"SiteName\" "
+        "WHERE NOT coalesce(s.\"Dead\", 0) GROUP BY p.\"ProgramName\""));
+    QHash<QString, std::pair<int, int>> numbers; // published, waiting
+    while (q.step())
+        numbers.insert(q.text(0), {int(q.integer(1)), int(q.integer(2))});
+    if (m_progSiteEdit && m_siteNames.contains(m_progSiteEdit->site)) {
+        // The edit replaces the stored status of its site.
+        const auto status = [](const TProgSite &row) {
+            TSiteStatusRow r;
+            r.submitted = row.Submitted.value_or(false);
+            r.published = row.Published.value_or(false);
+            return siteStatus(r);
+        };
+        auto &[published, waiting] = numbers[m_progSiteEdit->program];
+        for (const auto &[row, sign] : {std::pair{&m_progSiteEdit->stored, -1}, std::pair{&m_progSiteEdit->row, 1}}) {
+            const TSiteStatus s = status(*row);
+            published += s == TSiteStatus::Published ? sign : 0;
+            waiting += s == TSiteStatus::Waiting ? sign : 0;
+        }
+    }
+    QHash<QString, TStatusCounts> out;
+    for (const QString &program : programs) {
+        const auto [published, waiting] = numbers.value(program);
+        out.insert(program, countStatus(live, pad, published, waiting));
+    }
+    return out;
 }

@@ -360,7 +360,7 @@ struct TRowShape
 {
     QList<int> field; // per column of the file: the layout's field, -1 for one the program does not know
     QList<TColumnKind> kind;
-    qsizetype minColumns = 0; // rows written before the last column was added lack it
+    qsizetype minColumns = 0; // rows written before the last columns were added lack them
 };
 
 // The shape of the table's rows in the file's column order, or in the
@@ -381,8 +381,10 @@ TRowShape rowShape(const TTableDef &table, const QStringList &fileColumns)
         else
             shape.kind << TColumnKind::Text;
     }
+    // Rows written before the later layouts' fields were added lack them.
+    const QStringList added = QStringList{table.addedIn101} + table.addedIn102;
     shape.minColumns = columns.size();
-    if (!table.addedIn101.isEmpty() && columns.last().compare(table.addedIn101, Qt::CaseInsensitive) == 0)
+    while (shape.minColumns > 0 && added.contains(columns[shape.minColumns - 1], Qt::CaseInsensitive))
         --shape.minColumns;
     return shape;
 }

@@ -76,7 +76,12 @@ TTableDef makeProgSite()
         {QStringLiteral("Published"), Flag},
         {QStringLiteral("OldVersion"), Flag},
         {QStringLiteral("FileID"), Text},
+        // When Submitted and Published were last ticked; NULL while clear,
+        // and for ticks older than the 1.2 layout.
+        {QStringLiteral("SubmittedDate"), Date},
+        {QStringLiteral("PublishedDate"), Date},
     };
+    t.addedIn102 = {QStringLiteral("SubmittedDate"), QStringLiteral("PublishedDate")};
     return t;
 }
 
@@ -121,6 +126,11 @@ const TFieldDef *TTableDef::field(const QString &fieldName) const
             return &f;
     }
     return nullptr;
+}
+
+int TTableDef::layoutVersion() const
+{
+    return addedIn102.isEmpty() ? LayoutVersion : DatedLayoutVersion;
 }
 
 const TTableDef &ProgramsTable()
@@ -187,7 +197,7 @@ void createLayout(TSqlDatabase &db, const QString &schema, const TTableDef &tabl
                     .arg(sqlName(schema), sqlName(index), sqlName(table.name)));
     writeTableInfo(db, schema, table);
     writeRowCount(db, schema, table);
-    db.exec(QStringLiteral("PRAGMA %1.user_version = %2").arg(sqlName(schema)).arg(LayoutVersion));
+    db.exec(QStringLiteral("PRAGMA %1.user_version = %2").arg(sqlName(schema)).arg(table.layoutVersion()));
     tx.commit();
 }
 
@@ -224,6 +234,12 @@ TLayoutMatch layoutOf(const TTableDef &table, const QStringList &columns)
     };
     if (sameSet(columns, ours))
         return TLayoutMatch::Current;
+    if (!table.addedIn102.isEmpty()) {
+        for (const QString &name : table.addedIn102)
+            ours.removeAll(name);
+        if (sameSet(columns, ours))
+            return TLayoutMatch::Undated;
+    }
     if (!table.addedIn101.isEmpty()) {
         ours.removeAll(table.addedIn101);
         if (sameSet(columns, ours))

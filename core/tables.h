@@ -9,7 +9,7 @@ class TSqlDatabase;
 // The layout of the table files. Each file "<Table>.DAT" holds one
 // table of its own name, a small "TableInfo" table with the description,
 // the locale and the number of rows after the program's last write, and the
-// layout's version in PRAGMA user_version (1.0 = 100, 1.1 = 101).
+// layout's version in PRAGMA user_version (1.0 = 100, 1.1 = 101, 1.2 = 102).
 struct TFieldDef
 {
     QString name;
@@ -25,15 +25,21 @@ struct TTableDef
     QStringList indexes; // secondary indexes, each named after its one field
     // The field that the 1.0 layout lacked (empty when the table had none).
     QString addedIn101;
+    // The fields that the 1.2 layout added, at its end; a table without
+    // them stays at 1.1.
+    QStringList addedIn102;
 
     QString fileName() const { return name + QStringLiteral(".DAT"); }
     // The name under which the data module attaches the file.
     QString schema() const { return name + QStringLiteral("File"); }
     QStringList fieldNames() const;
     const TFieldDef *field(const QString &fieldName) const;
+    // The version a file of this table has once created or upgraded.
+    int layoutVersion() const;
 };
 
 constexpr int LayoutVersion = 101;   // 1.1
+constexpr int DatedLayoutVersion = 102; // 1.2: the status rows keep their dates
 constexpr int TableLocale = 1033;     // United States English
 
 const TTableDef &ProgramsTable();
@@ -56,7 +62,10 @@ qint64 storedRowCount(TSqlDatabase &db, const QString &schema);
 
 // Which layout a table of these columns has: the current one, the 1.0 one
 // (without the field added in 1.1), or none of the program's.
-enum class TLayoutMatch { Current, Old, Foreign };
+// Current: every column of today's layout; Undated: the 1.1 layout of a
+// table whose 1.2 layout added columns; Old: the 1.0 layout; Foreign: another
+// table's columns.
+enum class TLayoutMatch { Current, Undated, Old, Foreign };
 TLayoutMatch layoutOf(const TTableDef &table, const QStringList &columns);
 // The table's columns in the schema, in their order; empty when there is no
 // such table.

@@ -10,5 +10,5 @@
 QStringList LanguagePaths(const QString &windowName);
 
 // The windows that carry a path list: Form1, frmConfig, frmData, frmSites,
-// AboutBox, HelpWindow.
+// frmOverview, AboutBox, HelpWindow.
 QStringList LanguageWindows();

@@ -7,6 +7,7 @@
 #include "fdatasel.h"
 #include "fconfig.h"
 #include "formfiller.h"
+#include "foverview.h"
 #include "fsites.h"
 #include "helpwindow.h"
 #include "include.h"
@@ -338,6 +339,9 @@ void TForm1::buildMenus()
             &QAction::triggered, this, [] { showWindow(frmData); });
     connect(addItem(view, "Sites1", QStringLiteral("&Sites"), QKeySequence(Qt::CTRL | Qt::Key_S)),
             &QAction::triggered, this, [] { showWindow(frmSites); });
+    connect(addItem(view, "Overview1", QStringLiteral("S&ubmission overview"),
+                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)),
+            &QAction::triggered, this, [this] { ShowOverview(this); });
     connect(addItem(view, "Configuration1", QStringLiteral("&Configuration"), QKeySequence(Qt::ALT | Qt::Key_C)),
             &QAction::triggered, this, &TForm1::Configuration1Click);
     view->addSeparator();

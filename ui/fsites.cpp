@@ -8,6 +8,7 @@
 #include "showerror.h"
 #include "sitegrid.h"
 #include "sitenotes.h"
+#include "translatemsg.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -106,6 +107,15 @@ TfrmSites::TfrmSites()
     buildMenu(body());
     buildToolBar(body());
 
+    cboStatusFilter = new QComboBox(body());
+    cboStatusFilter->setObjectName(QStringLiteral("cboStatusFilter"));
+    cboStatusFilter->addItems({QStringLiteral("All sites"), QStringLiteral("Not submitted"), QStringLiteral("Waiting"),
+                               QStringLiteral("Published")});
+    cboStatusFilter->setFont(smallFont(font()));
+    layout->addWidget(cboStatusFilter);
+    connect(cboStatusFilter, &QComboBox::activated, this,
+            [this](int index) { setStatusFilter(TStatusFilter(index)); });
+
     m_model = new TSiteModel(m_dm, this);
     DBGrid1 = new QTableView(body());
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -153,9 +163,11 @@ TfrmSites::TfrmSites()
         connect(m_dm, &TDM1::currentSiteChanged, this, &TfrmSites::followCurrentSite);
         connect(m_dm, &TDM1::currentProgramChanged, this, &TfrmSites::followCurrentSite);
         connect(m_dm, &TDM1::dataRefreshed, this, [this] {
+            refilter();
             showSite();
             showStatus();
         });
+        connect(m_dm, &TDM1::currentProgramChanged, this, &TfrmSites::refilter);
     }
     followCurrentSite();
 
@@ -374,8 +386,10 @@ void TfrmSites::bindEdits()
     const auto statusFlag = [this](QCheckBox *box, const QString &field) {
         connect(box, &QCheckBox::clicked, this, [this, field](bool checked) {
             TDM1 *dm = m_dm;
-            if (dm && !guarded([&] { dm->SetProgSiteFlag(field, checked); }))
-                showStatus();
+            if (dm)
+                guarded([&] { dm->SetProgSiteFlag(field, checked); });
+            // The boxes and their dates as the data module now holds them.
+            showStatus();
         });
     };
     statusFlag(dcbSubmitted, QStringLiteral("Submitted"));
@@ -393,6 +407,23 @@ void TfrmSites::bindEdits()
             postEdits();
     });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &TfrmSites::postEdits);
+}
+
+void TfrmSites::setStatusFilter(TStatusFilter filter)
+{
+    if (cboStatusFilter->currentIndex() != int(filter))
+        cboStatusFilter->setCurrentIndex(int(filter));
+    postEdits();
+    m_model->setFilter(filter);
+    if (m_model->rowOf(currentRow()) < 0 && m_model->rowCount() > 0)
+        gridRowChanged(0);
+    selectCurrentRow();
+}
+
+void TfrmSites::refilter()
+{
+    if (m_model->filter() != TStatusFilter::All)
+        setStatusFilter(m_model->filter());
 }
 
 void TfrmSites::openPage(const QString &kind)
@@ -473,10 +504,11 @@ void TfrmSites::clearCopiedPassword()
 void TfrmSites::gridRowChanged(int row)
 {
     TDM1 *dm = m_dm;
-    if (m_syncing || !dm || row < 0 || row == dm->CurrentSite())
+    const int site = m_model->siteIndex(row);
+    if (m_syncing || !dm || site < 0 || site == dm->CurrentSite())
         return;
     // A site whose edits cannot be written stays selected, with its edits.
-    if (!guarded([&] { dm->SetCurrentSite(row); }))
+    if (!guarded([&] { dm->SetCurrentSite(site); }))
         QMetaObject::invokeMethod(this, &TfrmSites::selectCurrentRow, Qt::QueuedConnection);
 }
 
@@ -488,7 +520,7 @@ int TfrmSites::currentRow() const
 
 void TfrmSites::selectCurrentRow()
 {
-    const int row = currentRow();
+    const int row = m_model->rowOf(currentRow());
     const QModelIndex index = row >= 0 ? m_model->index(row, 0) : QModelIndex();
     if (DBGrid1->currentIndex() == index)
         return;
@@ -537,6 +569,12 @@ void TfrmSites::showStatus()
     dcbSubmitted->setChecked(status.Submitted.value_or(false));
     dcbPublished->setChecked(status.Published.value_or(false));
     dcbOldVer->setChecked(status.OldVersion.value_or(false));
+    // The day of each tick, where it is known.
+    const auto since = [](const QString &sentence, const QDate &date) {
+        return date.isValid() ? TranslateMsg(sentence).arg(longDate(date)) : QString();
+    };
+    dcbSubmitted->setToolTip(since(QStringLiteral("Submitted on %1"), status.SubmittedDate));
+    dcbPublished->setToolTip(since(QStringLiteral("Published on %1"), status.PublishedDate));
     setLineText(DBEdit3, status.FileID.value_or(QString()));
 }
 

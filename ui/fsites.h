@@ -8,6 +8,7 @@
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -51,6 +52,8 @@ public:
     QToolButton *ToolButton3 = nullptr;
     QToolButton *ToolButton4 = nullptr;
     QToolButton *ToolButton5 = nullptr;
+    // Which sites the grid lists: all, not submitted, waiting, published.
+    QComboBox *cboStatusFilter = nullptr;
     QTableView *DBGrid1 = nullptr;
     QWidget *Panel1 = nullptr;
     QCheckBox *dcbSubmitted = nullptr;
@@ -72,6 +75,10 @@ public:
     // With "admin.key" beside the program at creation, the catalogue's notes
     // are edited in place of the notes box.
     bool MaintainerMode() const { return m_maintainer; }
+    // Lists the sites of that status; the selected site stays selected
+    // while it is listed, else the first listed one is selected.
+    void setStatusFilter(TStatusFilter filter);
+    TSiteModel *siteModel() const { return m_model; }
     // Tests shorten the clipboard's clearing.
     void setClipboardClearDelay(int milliseconds) { m_clipboardTimer.setInterval(milliseconds); }
 
@@ -95,6 +102,7 @@ private:
     void buildMenu(QWidget *body);
     void buildToolBar(QWidget *body);
     void buildPanel(QWidget *body);
+    void refilter();
     void placeStatusBoxes();
     void bindEdits();
 

@@ -126,6 +126,8 @@ QString THelpIndex::pageForContext(int context)
         return QStringLiteral("selectors.html");
     case 40:
         return QStringLiteral("configuration.html");
+    case 50:
+        return QStringLiteral("overview.html");
     default:
         return {};
     }

@@ -23,9 +23,41 @@ void TSiteModel::reload()
     // view is told the old number of rows, and rows past the new end read
     // as empty.
     beginResetModel();
-    const TDM1 *dm = m_dm;
-    m_rows = dm ? int(dm->SiteNames().size()) : 0;
+    TDM1 *dm = m_dm;
+    m_shown.clear();
+    const int sites = dm ? int(dm->SiteNames().size()) : 0;
+    if (dm && m_filter != TStatusFilter::All) {
+        for (int i = 0; i < sites; ++i) {
+            TSiteStatusRow status;
+            status.submitted = dm->GetProgSiteFlag(QStringLiteral("Submitted"), i);
+            status.published = dm->GetProgSiteFlag(QStringLiteral("Published"), i);
+            if (statusShown(m_filter, siteStatus(status)))
+                m_shown << i;
+        }
+    }
+    m_rows = m_filter == TStatusFilter::All ? sites : int(m_shown.size());
     endResetModel();
+}
+
+void TSiteModel::setFilter(TStatusFilter filter)
+{
+    m_filter = filter;
+    reload();
+}
+
+int TSiteModel::siteIndex(int row) const
+{
+    if (row < 0 || row >= m_rows)
+        return -1;
+    return m_filter == TStatusFilter::All ? row : m_shown[row];
+}
+
+int TSiteModel::rowOf(int siteIndex) const
+{
+    if (m_filter == TStatusFilter::All)
+        return siteIndex < m_rows ? siteIndex : -1;
+    const auto at = std::lower_bound(m_shown.cbegin(), m_shown.cend(), siteIndex);
+    return at != m_shown.cend() && *at == siteIndex ? int(at - m_shown.cbegin()) : -1;
 }
 
 int TSiteModel::rowCount(const QModelIndex &parent) const
@@ -41,9 +73,9 @@ int TSiteModel::columnCount(const QModelIndex &parent) const
 QVariant TSiteModel::data(const QModelIndex &index, int role) const
 {
     TDM1 *dm = m_dm;
-    if (!dm || !index.isValid() || index.row() >= dm->SiteNames().size())
+    const int row = siteIndex(index.row());
+    if (!dm || !index.isValid() || row < 0 || row >= dm->SiteNames().size())
         return {};
-    const int row = index.row();
     switch (role) {
     case Qt::DisplayRole:
         return dm->SiteNames().at(row);

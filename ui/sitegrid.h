@@ -1,5 +1,7 @@
 #pragma once
 
+#include "overview.h"
+
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -7,7 +9,10 @@
 class TDM1;
 
 // The site selector's grid: one column, "SiteName", one row per live site of
-// the data module, in the table's order. Everything comes from what the data
+// the data module, in the table's order; with a status filter, only the
+// sites whose status for the current program it lets through, chosen when
+// the filter, the program or the list of sites changes (a tick does not
+// take a site out of the list under the author's hands). Everything comes from what the data
 // module keeps in memory (names, marks, the current program's stored status),
 // so drawing a page of rows reads no table.
 class TSiteModel final : public QAbstractTableModel
@@ -31,13 +36,23 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-private:
+    TStatusFilter filter() const { return m_filter; }
+    void setFilter(TStatusFilter filter);
+    // Chooses the rows again, for the status the data module has now.
     void reload();
+    // The live site (index in the data module's list) a row shows, and the
+    // row that shows a site; -1 for none.
+    int siteIndex(int row) const;
+    int rowOf(int siteIndex) const;
+
+private:
 
     QPointer<TDM1> m_dm;
     // The column's heading, translated once when the window is made.
     QString m_heading;
     int m_rows = 0;
+    TStatusFilter m_filter = TStatusFilter::All;
+    QList<int> m_shown; // the sites shown, while a filter is on
 };
 
 // Draws each cell in the normal way with the row's highlights, while

@@ -99,7 +99,7 @@ QByteArray makeTables(TDataFixture &f)
 {
     saveTool(f);
     sqlExec(f.dir.file(QStringLiteral("ProgSite.DAT")),
-            QStringLiteral("INSERT INTO ProgSite VALUES ('Tool', 'Site 0001', 1, 0, 0, 'F1')"));
+            QStringLiteral("INSERT INTO ProgSite (ProgramName, SiteName, Submitted, Published, OldVersion, FileID) VALUES ('Tool', 'Site 0001', 1, 0, 0, 'F1')"));
     {
         TSqlDatabase db(f.dir.file(QStringLiteral("Sites.DAT")));
         TSqlTransaction tx(db);
@@ -319,7 +319,8 @@ void TstDM::freshFilesHaveTheCurrentLayout()
     for (const TTableDef *t : AllTables()) {
         const QString file = f.dir.file(t->fileName());
         QVERIFY2(dm.isOpen(*t), qPrintable(t->name));
-        QCOMPARE(sqlValue(file, QStringLiteral("PRAGMA user_version")), QStringLiteral("101"));
+        QCOMPARE(sqlValue(file, QStringLiteral("PRAGMA user_version")),
+                 t == &ProgSiteTable() ? QStringLiteral("102") : QStringLiteral("101"));
         QCOMPARE(sqlColumn(file, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(t->name)),
                  t->fieldNames());
         QCOMPARE(sqlValue(file, QStringLiteral("SELECT Value FROM TableInfo WHERE Name = 'Locale'")),
@@ -330,8 +331,8 @@ void TstDM::freshFilesHaveTheCurrentLayout()
     QCOMPARE(siteFields.size(), 15);
     QCOMPARE(siteFields.last(), QStringLiteral("Dead"));
     const QString progSite = f.dir.file(QStringLiteral("ProgSite.DAT"));
-    QCOMPARE(sqlColumn(progSite, QStringLiteral("SELECT name FROM pragma_table_info('ProgSite')")).last(),
-             QStringLiteral("FileID"));
+    QCOMPARE(sqlColumn(progSite, QStringLiteral("SELECT name FROM pragma_table_info('ProgSite')")).mid(5),
+             (QStringList{u"FileID"_qs, u"SubmittedDate"_qs, u"PublishedDate"_qs}));
     QCOMPARE(sqlColumn(progSite, QStringLiteral("SELECT name FROM pragma_index_info('SiteName')")),
              QStringList{QStringLiteral("SiteName")});
     QCOMPARE(sqlValue(progSite, QStringLiteral("SELECT Value FROM TableInfo WHERE Name = 'Description'")),
@@ -491,7 +492,7 @@ void TstDM::deleteAndReAddKeepsStatusRows()
         TDM1 dm;
     }
     const QString progSite = f.dir.file(QStringLiteral("ProgSite.DAT"));
-    sqlExec(progSite, QStringLiteral("INSERT INTO ProgSite VALUES ('Tool', 'Site A', 1, 1, 0, 'F1')"));
+    sqlExec(progSite, QStringLiteral("INSERT INTO ProgSite (ProgramName, SiteName, Submitted, Published, OldVersion, FileID) VALUES ('Tool', 'Site A', 1, 1, 0, 'F1')"));
     TDM1 dm;
     dm.AddProgram(QStringLiteral("Tool"));
     dm.DeleteProgram(QStringLiteral("Tool"));
@@ -542,53 +543,79 @@ void TstDM::oldLayoutUpgradedOnce_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("oldLayout");
+    QTest::addColumn<int>("oldVersion");
     QTest::addColumn<QString>("row");
-    QTest::addColumn<QString>("added");
-    QTest::addColumn<QString>("addedValue");
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QString>("addedValues");
+    QTest::addColumn<QString>("newVersion");
     QTest::addColumn<QString>("description");
-    QTest::newRow("ProgSite") << "ProgSite"
-                              << "ProgramName TEXT NOT NULL, SiteName TEXT NOT NULL, Submitted INTEGER, "
-                                 "Published INTEGER, OldVersion INTEGER, PRIMARY KEY (ProgramName, SiteName)"
-                              << "'Tool', 'Site A', 1, 0, 1"
-                              << "FileID" << "" << "ProgramSite";
+    const QString progSite10 = u"ProgramName TEXT NOT NULL, SiteName TEXT NOT NULL, Submitted INTEGER, "
+                               "Published INTEGER, OldVersion INTEGER"_qs;
+    const QString key = u", PRIMARY KEY (ProgramName, SiteName)"_qs;
+    // Ticks from before the dates were kept stay ticked, without a date.
+    QTest::newRow("ProgSite 1.0") << "ProgSite" << progSite10 + key << 100 << "'Tool', 'Site A', 1, 0, 1"
+                                  << QStringList{u"FileID"_qs, u"SubmittedDate"_qs, u"PublishedDate"_qs}
+                                  << "1|0|1|||" << "102" << "ProgramSite";
+    QTest::newRow("ProgSite 1.1") << "ProgSite" << progSite10 + u", FileID TEXT"_qs + key << 101
+                                  << "'Tool', 'Site A', 1, 1, 0, 'F-7'"
+                                  << QStringList{u"SubmittedDate"_qs, u"PublishedDate"_qs} << "1|0|F-7||"
+                                  << "102" << "ProgramSite";
     QTest::newRow("Sites") << "Sites"
                            << "SiteName TEXT NOT NULL PRIMARY KEY, HomeUrl TEXT, SearchUrl TEXT, SubmitUrl TEXT, "
                               "UpdateUrl TEXT, Notes TEXT, UserNotes TEXT, Username TEXT, Password TEXT, "
                               "QuorvaneFriendly INTEGER, Pad INTEGER, AntiFreeSpeech INTEGER, CountryCode TEXT, "
                               "Rating INTEGER"
-                           << "'Site A', 'http://a.example', '', '', '', 'n', 'mine', 'me', 'pw', 1, 1, 0, 'US', 4"
-                           << "Dead" << "0" << "Sites";
+                           << 100 << "'Site A', 'http://a.example', '', '', '', 'n', 'mine', 'me', 'pw', 1, 1, 0, 'US', 4"
+                           << QStringList{u"Dead"_qs} << "0" << "101" << "Sites";
 }
 
 void TstDM::oldLayoutUpgradedOnce()
 {
     QFETCH(QString, table);
     QFETCH(QString, oldLayout);
+    QFETCH(int, oldVersion);
     QFETCH(QString, row);
-    QFETCH(QString, added);
-    QFETCH(QString, addedValue);
+    QFETCH(QStringList, added);
+    QFETCH(QString, addedValues);
+    QFETCH(QString, newVersion);
     QFETCH(QString, description);
     TDataFixture f;
     const QString file = f.dir.file(table + QStringLiteral(".DAT"));
-    sqlExec(file, QStringLiteral("CREATE TABLE %1 (%2); INSERT INTO %1 VALUES (%3); PRAGMA user_version = 100")
-                   .arg(table, oldLayout, row));
+    sqlExec(file, QStringLiteral("CREATE TABLE %1 (%2); INSERT INTO %1 VALUES (%3); PRAGMA user_version = %4")
+                   .arg(table, oldLayout, row)
+                   .arg(oldVersion));
     if (table == QLatin1String("ProgSite"))
         sqlExec(file, QStringLiteral("CREATE INDEX SiteName ON ProgSite (SiteName)"));
     const QStringList oldFields = sqlColumn(file, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table));
+    const QStringList kept = oldFields.mid(oldFields.size() - (table == QLatin1String("ProgSite") ? 3 : 0));
 
     for (int start = 0; start < 2; ++start) {
         TDM1 dm;
         QCOMPARE(f.dialogs.texts(), QStringList());
-        QCOMPARE(sqlValue(file, QStringLiteral("PRAGMA user_version")), QStringLiteral("101"));
+        QCOMPARE(sqlValue(file, QStringLiteral("PRAGMA user_version")), newVersion);
         QCOMPARE(sqlColumn(file, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table)),
-                 oldFields + QStringList{added});
+                 oldFields + added);
         QCOMPARE(sqlValue(file, QStringLiteral("SELECT count(*) FROM %1").arg(table)), QStringLiteral("1"));
-        QCOMPARE(sqlValue(file, QStringLiteral("SELECT %1 FROM %2").arg(added, table)), addedValue);
+        QStringList values;
+        for (const QString &field : kept + added)
+            values << QStringLiteral("coalesce(%1, '')").arg(field);
+        QCOMPARE(sqlValue(file, QStringLiteral("SELECT %1 FROM %2").arg(values.join(u" || '|' || "), table)),
+                 addedValues);
         QCOMPARE(sqlValue(file, QStringLiteral("SELECT Value FROM TableInfo WHERE Name = 'Description'")), description);
     }
-    if (table == QLatin1String("ProgSite"))
+    if (table == QLatin1String("ProgSite")) {
         QCOMPARE(sqlValue(file, QStringLiteral("SELECT count(*) FROM pragma_index_list('ProgSite') WHERE name = 'SiteName'")),
                  QStringLiteral("1"));
+        // The upgraded status reads as it did, without dates.
+        f.config.ProgramName = u"Tool"_qs;
+        sqlExec(f.dir.file(u"Sites.DAT"_qs), u"INSERT INTO Sites (SiteName) VALUES ('Site A')"_qs);
+        TDM1 dm;
+        const QList<TSiteStatusRow> status = dm.StatusRows(u"Tool"_qs);
+        QCOMPARE(status.size(), 1);
+        QVERIFY(status[0].submitted);
+        QVERIFY(!status[0].submittedOn.isValid());
+        QVERIFY(!status[0].publishedOn.isValid());
+    }
 }
 
 void TstDM::damagedHeaderRepaired_data()
@@ -1014,7 +1041,8 @@ void TstDM::foreignFileSetAside()
     dm.SetProgSiteFileID(QStringLiteral("F1"));
     dm.Post();
     QCOMPARE(sqlValue(f.dir.file(QStringLiteral("ProgSite.DAT")), QStringLiteral("SELECT FileID FROM ProgSite")), u"F1"_qs);
-    QCOMPARE(sqlValue(f.dir.file(file), QStringLiteral("PRAGMA user_version")), u"101"_qs);
+    QCOMPARE(sqlValue(f.dir.file(file), QStringLiteral("PRAGMA user_version")),
+             file == QLatin1String("ProgSite.DAT") ? u"102"_qs : u"101"_qs);
 }
 
 void TstDM::lockAtStart_data()
@@ -1157,7 +1185,7 @@ void TstDM::writeWaitsForLock()
                           : write == QLatin1String("add")   ? u"2"_qs
                           : write == QLatin1String("tick")  ? u"1"_qs
                           : write == QLatin1String("notes") ? u"mine"_qs
-                                                            : u"ProgramName,SiteName,Submitted,Published,OldVersion,FileID"_qs;
+                                                            : ProgSiteTable().fieldNames().join(u',');
     QCOMPARE(sqlValue(path, written), value);
 }
 

@@ -1,6 +1,7 @@
 #include "datafixture.h"
 #include "dm.h"
 #include "errors.h"
+#include "overview.h"
 #include "sqlite.h"
 
 #include <QSignalSpy>
@@ -49,6 +50,7 @@ private slots:
     void fileIdCutBetweenCharacters_data();
     void fileIdCutBetweenCharacters();
     void siteEditsWrittenOnRefresh();
+    void tickDatesFollowTheBoxes();
 };
 
 void TstSiteStatus::liveSitesInKeyOrder()
@@ -199,7 +201,8 @@ void TstSiteStatus::statusRowCreatedOnceAndWrittenOnSiteChange()
 
     // A status written by another program is seen once the data is re-read.
     sqlExec(f.dir.file(QStringLiteral("ProgSite.DAT")),
-            QStringLiteral("INSERT INTO ProgSite VALUES ('Tool', 'B', NULL, 1, NULL, NULL)"));
+            QStringLiteral("INSERT INTO ProgSite (ProgramName, SiteName, Submitted, Published, OldVersion, FileID) "
+                           "VALUES ('Tool', 'B', NULL, 1, NULL, NULL)"));
     dm.RefreshData();
     QVERIFY(dm.GetProgSiteFlag(QStringLiteral("Published")));
 }
@@ -209,7 +212,8 @@ void TstSiteStatus::switchingProgramSwitchesStatus()
     TDataFixture f;
     addSites(f, {u"'A', '', '', '', '', 0"_qs});
     sqlExec(f.dir.file(QStringLiteral("ProgSite.DAT")),
-            QStringLiteral("INSERT INTO ProgSite VALUES ('First', 'A', 1, NULL, 0, 'F1')"));
+            QStringLiteral("INSERT INTO ProgSite (ProgramName, SiteName, Submitted, Published, OldVersion, FileID) "
+                           "VALUES ('First', 'A', 1, NULL, 0, 'F1')"));
     sqlExec(f.dir.file(QStringLiteral("Programs.DAT")),
             QStringLiteral("INSERT INTO Programs (ProgramName) VALUES ('First'), ('Second')"));
     f.config.ProgramName = QStringLiteral("First");
@@ -237,7 +241,7 @@ void TstSiteStatus::flagsOfAnyRowLeaveTheCurrentSiteAlone()
     TDataFixture f;
     addSites(f, {u"'A', '', '', '', '', 0"_qs, u"'B', '', '', '', '', 0"_qs, u"'C', '', '', '', '', 0"_qs});
     sqlExec(f.dir.file(QStringLiteral("ProgSite.DAT")),
-            QStringLiteral("INSERT INTO ProgSite VALUES ('Tool', 'B', 1, 0, NULL, NULL), "
+            QStringLiteral("INSERT INTO ProgSite (ProgramName, SiteName, Submitted, Published, OldVersion, FileID) VALUES ('Tool', 'B', 1, 0, NULL, NULL), "
                            "('Tool', 'C', NULL, 1, NULL, NULL), ('Other', 'A', 1, 1, 1, NULL)"));
     sqlExec(f.dir.file(QStringLiteral("Programs.DAT")), QStringLiteral("INSERT INTO Programs (ProgramName) VALUES ('Tool')"));
     f.config.ProgramName = QStringLiteral("Tool");
@@ -310,3 +314,56 @@ void TstSiteStatus::siteEditsWrittenOnRefresh()
 
 QTEST_GUILESS_MAIN(TstSiteStatus)
 #include "tst_sitestatus.moc"
+
+// A tick is dated the day it is first made and keeps that date; clearing it
+// drops the date; a tick from before the dates were kept stays undated. The
+// overview's rows see an edit before it is written.
+void TstSiteStatus::tickDatesFollowTheBoxes()
+{
+    TDataFixture f;
+    addSites(f, {u"'A', '', '', '', '', 0"_qs, u"'B', '', '', '', '', 0"_qs, u"'C', '', '', '', '', 0"_qs});
+    const QString file = f.dir.file(QStringLiteral("ProgSite.DAT"));
+    sqlExec(file, QStringLiteral("INSERT INTO ProgSite (ProgramName, SiteName, Submitted, Published, SubmittedDate, "
+                                 "PublishedDate) VALUES ('Tool', 'B', 1, 1, NULL, '2027-01-04')"));
+    sqlExec(f.dir.file(QStringLiteral("Programs.DAT")), QStringLiteral("INSERT INTO Programs (ProgramName) VALUES ('Tool')"));
+    f.config.ProgramName = QStringLiteral("Tool");
+    const QDate before = QDate::currentDate();
+    TDM1 dm;
+    QSignalSpy edited(&dm, &TDM1::statusChanged);
+    const auto dates = [&] {
+        return sqlColumn(file, QStringLiteral("SELECT SiteName || ':' || coalesce(SubmittedDate, '-') || '/' || "
+                                              "coalesce(PublishedDate, '-') FROM ProgSite ORDER BY 1"))
+            .join(u' ');
+    };
+
+    dm.SetProgSiteFlag(QStringLiteral("Submitted"), true);
+    QCOMPARE(edited.count(), 1);
+    const QDate today = dm.ProgSite().SubmittedDate;
+    QVERIFY(today >= before && today <= QDate::currentDate());
+    const QList<TSiteStatusRow> pending = dm.StatusRows(u"Tool"_qs);
+    QCOMPARE(pending.size(), 3);
+    QVERIFY(pending[0].submitted);
+    QCOMPARE(pending[0].submittedOn, today);
+    const TStatusCounts all = dm.StatusCountsByProgram({u"Tool"_qs, u"None"_qs}).value(u"Tool"_qs);
+    QCOMPARE(all.published, 1);
+    QCOMPARE(all.waiting, 1);
+    QCOMPARE(dm.StatusCountsByProgram({u"None"_qs}).value(u"None"_qs).notSubmitted, 3);
+
+    dm.SetCurrentSite(1);
+    const QString day = today.toString(Qt::ISODate);
+    QCOMPARE(dates(), u"A:%1/- B:-/2027-01-04"_qs.arg(day));
+    // Ticked again and again: the dates stay; cleared and ticked before it
+    // was written: the same.
+    dm.SetProgSiteFlag(QStringLiteral("Submitted"), true);
+    dm.SetProgSiteFlag(QStringLiteral("Published"), false);
+    dm.SetProgSiteFlag(QStringLiteral("Published"), true);
+    QCOMPARE(dm.ProgSite().PublishedDate, QDate(2027, 1, 4));
+    dm.SetCurrentSite(0);
+    QCOMPARE(dates(), u"A:%1/- B:-/2027-01-04"_qs.arg(day));
+    dm.SetProgSiteFlag(QStringLiteral("Submitted"), false);
+    dm.SetCurrentSite(2);
+    QCOMPARE(dates(), u"A:-/- B:-/2027-01-04"_qs);
+    const TStatusCounts counts = countStatus(dm.StatusRows(u"Tool"_qs));
+    QCOMPARE(counts.published, 1);
+    QCOMPARE(counts.notSubmitted, 2);
+}

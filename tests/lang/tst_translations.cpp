@@ -146,6 +146,12 @@ const QStringList kMessageKeys = {
     u"Copy image address"_qs, u"Save image"_qs, u"Copy media address"_qs, u"Save media"_qs,
     u"Show controls"_qs, u"Loop"_qs, u"Toggle Play/Pause"_qs, u"Toggle Mute"_qs, u"Inspect"_qs,
     u"Exit full screen"_qs, u"Close Page"_qs, u"Save page"_qs, u"View page source"_qs,
+    // The submission overview
+    u"Site"_qs, u"Status"_qs, u"Submitted on"_qs, u"Published on"_qs, u"File ID"_qs, u"Notes"_qs,
+    u"Not submitted"_qs, u"Waiting"_qs, u"Published"_qs, u"Submitted"_qs, u"Live sites"_qs,
+    u"PAD-enabled sites"_qs, u"Not yet submitted"_qs, u"Published of submitted"_qs, u"Submitted on %1"_qs,
+    u"Published on %1"_qs, u"Export as CSV"_qs, u"Export as HTML report"_qs, u"CSV Files|*.csv|All Files|*"_qs,
+    u"Submission overview of %1"_qs,
 };
 
 // The keys of each section as written in the file, in order.
@@ -258,8 +264,8 @@ private slots:
 void TstTranslations::pathLists()
 {
     QCOMPARE(LanguageWindows(), (QStringList{u"Form1"_qs, u"frmConfig"_qs, u"frmData"_qs, u"frmSites"_qs,
-                                              u"AboutBox"_qs, u"HelpWindow"_qs}));
-    const QList<int> sizes = {51, 64, 1, 25, 6, 4};
+                                              u"frmOverview"_qs, u"AboutBox"_qs, u"HelpWindow"_qs}));
+    const QList<int> sizes = {52, 64, 1, 26, 19, 6, 4};
     for (int i = 0; i < sizes.size(); ++i) {
         const QString window = LanguageWindows().at(i);
         QStringList paths = LanguagePaths(window);
@@ -331,6 +337,8 @@ void TstTranslations::shippedFiles()
         QVERIFY2(!ini.readString(u"Messages"_qs, m, {}).isEmpty(), qPrintable(m));
     const QList<std::pair<QString, int>> lists = {
         {u"frmConfig.cboLicense.Items"_qs, 5}, {u"frmConfig.cboOS.Items"_qs, 8}, {u"frmConfig.cboInstall.Items"_qs, 3}};
+    for (const QString &filter : {u"frmSites.cboStatusFilter.Items"_qs, u"frmOverview.cboFilter.Items"_qs})
+        QCOMPARE(ini.readString(u"Translations"_qs, filter, {}).split(u';').size(), 4);
     for (const auto &[p, count] : lists)
         QCOMPARE(ini.readString(u"Translations"_qs, p, {}).split(u';').size(), count);
 }
@@ -344,7 +352,7 @@ void TstTranslations::translatedFiles_data()
     QTest::newRow("German") << u"Deutsch.lng"_qs
                             << everywhere + QStringList{u"build"_qs, u"website"_qs, u"problem"_qs, u"bytes"_qs};
     QTest::newRow("French") << u"Francais.lng"_qs
-                            << everywhere + QStringList{u"configuration"_qs, u"sites"_qs, u"contact"_qs,
+                            << everywhere + QStringList{u"configuration"_qs, u"site"_qs, u"sites"_qs, u"contact"_qs,
                                                         u"limitations"_qs, u"installation"_qs};
 }
 

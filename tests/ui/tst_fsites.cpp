@@ -88,7 +88,7 @@ void fillTables(const TScratchDir &dir, const TRows &rows, const QString &status
                                            "Password) VALUES (%1)")
                                 .arg(row));
     if (!status.isEmpty())
-        sqlExec(progSite(dir), QStringLiteral("INSERT INTO ProgSite VALUES %1").arg(status));
+        sqlExec(progSite(dir), QStringLiteral("INSERT INTO ProgSite (ProgramName, SiteName, Submitted, Published, OldVersion, FileID) VALUES %1").arg(status));
 }
 
 // Clicks a widget as the user does: at its centre, on whatever lies there.
@@ -353,7 +353,7 @@ void TstFrmSites::everyPathTranslated()
     open();
     const TIniFile german(file);
     const QStringList paths = LanguagePaths(u"frmSites"_qs);
-    QCOMPARE(paths.size(), 25);
+    QCOMPARE(paths.size(), 26);
     for (const QString &path : paths) {
         const QStringList parts = path.split(u'.');
         QObject *component = parts.size() == 2 ? m_window : m_window->findChild<QObject *>(parts[1]);
@@ -367,6 +367,13 @@ void TstFrmSites::everyPathTranslated()
             property = "windowTitle";
         const QString expected = german.readString(u"Translations"_qs, path, {});
         QVERIFY2(!expected.isEmpty(), qPrintable(path));
+        if (auto *list = qobject_cast<QComboBox *>(component)) {
+            QStringList items;
+            for (int i = 0; i < list->count(); ++i)
+                items << list->itemText(i);
+            QCOMPARE(items.join(u';'), expected);
+            continue;
+        }
         QCOMPARE(component->property(property).toString(), expected);
     }
 }

@@ -9,6 +9,7 @@
 #include "fconfig.h"
 #include "fdatasel.h"
 #include "fmain.h"
+#include "foverview.h"
 #include "fsites.h"
 #include "helpwindow.h"
 #include "language.h"
@@ -223,7 +224,9 @@ TShown windowsIn(const QString &language)
     auto config = std::make_unique<TfrmConfig>(&form);
     TAboutBox about;
     THelpWindow help(ShareDir() + u"help/"_qs);
-    for (QWidget *window : std::initializer_list<QWidget *>{&form, &data, &sites, config.get(), &about, &help}) {
+    TfrmOverview overview;
+    for (QWidget *window :
+         std::initializer_list<QWidget *>{&form, &data, &sites, config.get(), &about, &help, &overview}) {
         walker.walk(window, window->objectName());
         walker.checkMenuBarKeys(window);
     }
@@ -239,7 +242,7 @@ const QStringList kSameEverywhere = {
 };
 const QMap<QString, QStringList> kSameIn = {
     {u"Deutsch"_qs, {u"website"_qs, u"build"_qs, u"problem"_qs}},
-    {u"Francais"_qs, {u"configuration"_qs, u"sites"_qs, u"contact"_qs, u"limitations"_qs}},
+    {u"Francais"_qs, {u"configuration"_qs, u"site"_qs, u"sites"_qs, u"contact"_qs, u"limitations"_qs}},
 };
 
 // A tool tip as Qt shows it: text that looks like markup is rendered.

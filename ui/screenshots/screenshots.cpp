@@ -8,6 +8,7 @@
 #include "fconfig.h"
 #include "fdatasel.h"
 #include "fmain.h"
+#include "foverview.h"
 #include "fsites.h"
 #include "helpwindow.h"
 #include "qtdialogs.h"
@@ -102,7 +103,12 @@ void fillCatalogue(const QString &folder)
     TSqlStatement site(sites, QStringLiteral("INSERT INTO Sites (SiteName, HomeUrl, QuorvaneFriendly, Pad, "
                                              "AntiFreeSpeech, Rating, Dead) VALUES (?1, ?2, ?3, ?4, 0, ?5, 0)"));
     TSqlDatabase status(dir.filePath(QStringLiteral("ProgSite.DAT")));
-    TSqlStatement mark(status, QStringLiteral("INSERT INTO ProgSite VALUES (?1, ?2, ?3, ?4, 0, ?5)"));
+    TSqlStatement mark(status, QStringLiteral("INSERT INTO ProgSite (ProgramName, SiteName, Submitted, Published, "
+                                              "OldVersion, FileID, SubmittedDate, PublishedDate) "
+                                              "VALUES (?1, ?2, ?3, ?4, 0, ?5, ?6, ?7)"));
+    // Ticked over the last weeks, so that the overview's chart climbs.
+    const QDate today = QDate::currentDate();
+    const auto day = [&](int daysAgo) { return today.addDays(-std::max(0, daysAgo)).toString(Qt::ISODate); };
     int id = 100;
     for (const TRow &r : rows) {
         const QString name = QString::fromLatin1(r.name);
@@ -111,8 +117,14 @@ void fillCatalogue(const QString &folder)
             .bind(5, r.rating).run();
         if (r.submitted || r.published) {
             mark.reset();
+            const int ago = 70 - 6 * (id - 100);
             mark.bind(1, ProgramName).bind(2, name).bind(3, r.submitted).bind(4, r.published)
-                .bind(5, QString::number(++id)).run();
+                .bind(5, QString::number(++id)).bind(6, day(ago)).bind(7, day(ago - 16));
+            if (!r.submitted)
+                mark.bindNull(6);
+            if (!r.published)
+                mark.bindNull(7);
+            mark.run();
         }
     }
     sites.exec(QStringLiteral("UPDATE Sites SET Notes = 'Free listing, reviewed within a week', "
@@ -306,6 +318,11 @@ int main(int argc, char *argv[])
                 help->close();
                 ok = saveSiteSelector(out + QStringLiteral("/site-selector.png")) && ok;
                 frmSites->hide();
+                ShowOverview(Form1);
+                frmOverview->resize(760, 540);
+                QCoreApplication::processEvents(); // the layouts settle
+                ok = save(frmOverview, out + QStringLiteral("/overview.png")) && ok;
+                frmOverview->close();
                 ok = saveConfigWindow(out + QStringLiteral("/config-window.png")) && ok;
                 addSampleData();
                 frmData->show();
