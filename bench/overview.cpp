@@ -11,7 +11,7 @@
 #include "config.h"
 #include "dm.h"
 #include "errors.h"
-#include "exportfile.h"
+#include "safefile.h"
 #include "foverview.h"
 #include "measure.h"
 #include "sqlite.h"
@@ -151,7 +151,7 @@ void bench(int sites, int programs)
            30);
     window->setFilter(TStatusFilter::All);
     const QString csv = dir.filePath(QStringLiteral("sites.csv"));
-    report("exporting the table as CSV", measure(10, [&](int) { writeExportFile(csv, window->csvBytes()); }), 500);
+    report("exporting the table as CSV", measure(10, [&](int) { writeFileWhole(csv, window->csvBytes()); }), 500);
     window->PageControl1->setCurrentIndex(1);
     const TFigures all = measure(10, [&](int) {
         window->refresh();

@@ -2,12 +2,12 @@
 
 #include "appdir.h"
 #include "errors.h"
+#include "safefile.h"
 #include "translatemsg.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <span>
 
 namespace {
@@ -86,11 +86,7 @@ void WritePendingEdits(const QString &path, const TPendingEdits &edits)
         }
         root.insert(QStringLiteral("program"), program);
     }
-    const QByteArray bytes = QJsonDocument(root).toJson();
-    // Written whole beside the old file, then put in its place.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EFileError(TranslateMsg(QStringLiteral("%1 cannot be written: %2")).arg(path, file.errorString()));
+    writeFileWhole(path, QJsonDocument(root).toJson());
 }
 
 std::optional<TPendingEdits> ReadPendingEdits(const QString &path)

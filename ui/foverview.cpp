@@ -3,7 +3,7 @@
 #include "config.h"
 #include "dialogs.h"
 #include "dm.h"
-#include "exportfile.h"
+#include "safefile.h"
 #include "fmain.h"
 #include "fsites.h"
 #include "helpwindow.h"
@@ -605,7 +605,7 @@ void TfrmOverview::exportTo(const QString &title, const QString &extension, cons
     if (file.isEmpty())
         return;
     try {
-        writeExportFile(file, (this->*bytes)());
+        writeFileWhole(file, (this->*bytes)());
     } catch (const std::exception &e) {
         ShowException(e, this);
     }

@@ -1,12 +1,8 @@
 #include "errors.h"
-#include "exportfile.h"
 #include "overview.h"
-#include "scratchdir.h"
 
 #include <QFile>
 #include <QTest>
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -70,7 +66,6 @@ private slots:
     void longDates();
     void csvQuoting();
     void htmlReportEscapesEverything();
-    void exportReplacesWholeOrNotAtAll();
 };
 
 void TstOverview::countsAndWeeks_data()
@@ -218,41 +213,6 @@ void TstOverview::htmlReportEscapesEverything()
     // Nothing is loaded from elsewhere.
     QVERIFY(!html.contains(u"src="_qs));
     QVERIFY(!html.contains(u"href="_qs));
-}
-
-void TstOverview::exportReplacesWholeOrNotAtAll()
-{
-    TScratchDir dir;
-    const QString path = dir.file(u"sites.csv"_qs);
-    dir.write(u"sites.csv"_qs, "old");
-    writeExportFile(path, "new");
-    QCOMPARE(dir.read(u"sites.csv"_qs), QByteArray("new"));
-
-    // A full disk: the old file stays and nothing else is left.
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        rlimit low = saved;
-        low.rlim_cur = 1024;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &low), 0);
-        bool failed = false;
-        try {
-            writeExportFile(path, QByteArray(64 * 1024, 'x'));
-        } catch (const EFileError &e) {
-            failed = QString::fromUtf8(e.what()).contains(path);
-        }
-        setrlimit(RLIMIT_FSIZE, &saved);
-        QVERIFY(failed);
-    }
-    QCOMPARE(dir.read(u"sites.csv"_qs), QByteArray("new"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"sites.csv"_qs});
-
-    // A link is not written through.
-    dir.write(u"target.csv"_qs, "kept");
-    QVERIFY(QFile::link(dir.file(u"target.csv"_qs), dir.file(u"link.csv"_qs)));
-    QVERIFY_THROWS_EXCEPTION(EFileError, writeExportFile(dir.file(u"link.csv"_qs), "x"));
-    QCOMPARE(dir.read(u"target.csv"_qs), QByteArray("kept"));
 }
 
 QTEST_MAIN(TstOverview)

@@ -1,10 +1,9 @@
 #include "errors.h"
+#include "filesizelimit.h"
 #include "pendingedits.h"
 #include "scratchdir.h"
 
 #include <QTest>
-#include <csignal>
-#include <sys/resource.h>
 
 class TstPendingEdits : public QObject
 {
@@ -90,18 +89,13 @@ void TstPendingEdits::fullDiskKeepsTheOldFile()
     TPendingEdits edits;
     edits.program = true;
     edits.values.Desc800 = QString(200000, u'x');
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit small{4096, limit.rlim_max};
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     bool refused = false;
     try {
+        TFileSizeLimit full(4096);
         WritePendingEdits(PendingEditsPath(), edits);
     } catch (const EFileError &e) {
-        refused = e.message().startsWith(PendingEditsPath() + u" cannot be written: "_qs);
+        refused = e.message() == u"Cannot write \""_qs + PendingEditsPath() + u"\": the disk is full"_qs;
     }
-    setrlimit(RLIMIT_FSIZE, &limit);
     QVERIFY(refused);
     QCOMPARE(dir.read(u"kelsprint.unsaved"_qs), old);
     QCOMPARE(ReadPendingEdits(PendingEditsPath())->values.Company, u"Kept"_qs);
