@@ -13,6 +13,7 @@
 #include "padfile.h"
 #include "padwriter.h"
 #include "pathlists.h"
+#include "selectorwindow.h"
 #include "showerror.h"
 
 #include <QAction>
@@ -33,6 +34,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -220,7 +222,6 @@ TfrmConfig::TfrmConfig(QWidget *parent)
     setWindowTitle(QStringLiteral("Configuration"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setSizeGripEnabled(true);
-    setGeometry(228, 88, 657, 562);
     setMinimumSize(480, 360);
 
     buildMenu();
@@ -269,6 +270,13 @@ TfrmConfig::TfrmConfig(QWidget *parent)
     ProgramChanged = false;
     chkSiteEffects->setChecked(AppConfig->SiteEffects);
     cboProgramName->setFocus();
+    // Wide enough for the widest page in the language in use, with room for
+    // the tabs' frame and a scroll bar.
+    int widest = 0;
+    for (const QScrollArea *scroll : PageControl1->findChildren<QScrollArea *>())
+        widest = qMax(widest, scroll->widget()->sizeHint().width());
+    widest += 2 * 4 + 2 * 6 + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    PlaceAtKeptSize(this, QSize(qMax(657, widest), 562));
 }
 
 void TfrmConfig::buildMenu()
@@ -865,6 +873,7 @@ void TfrmConfig::done(int result)
     if (m_closed)
         return;
     m_closed = true;
+    KeepSize(this);
     FormDestroy();
 }
 

@@ -536,16 +536,14 @@ void TForm1::viewSource()
 void TForm1::placeWindow()
 {
     if (const auto kept = TWindowPlaces().place(objectName())) {
-        setGeometry(WindowPlaces::onScreens(kept->rect, ScreenAreas()));
+        setGeometry(WindowPlaces::onScreens(kept->rect, ScreenAreas(), WindowFrame(this)));
         if (kept->maximized)
             setWindowState(Qt::WindowMaximized);
         return;
     }
     const QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect();
-    QRect place(QPoint(), QSize(503, 370));
-    place.moveCenter(area.center());
-    setGeometry(WindowPlaces::fitInto(place, area));
+    const QRect area = screen ? screen->availableGeometry().marginsRemoved(WindowFrame(this)) : QRect();
+    setGeometry(WindowPlaces::firstPlace(area, QSize(503, 370), SelectorsWidth));
 }
 
 void TForm1::saveWindowPlaces()

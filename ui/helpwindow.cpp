@@ -250,6 +250,18 @@ void THelpWindow::filterKeywords(const QString &text)
 void THelpWindow::showPage(const QString &file)
 {
     m_browser->setSource(QUrl::fromLocalFile(QDir(m_index.folder()).filePath(file)));
+    bringUp();
+}
+
+void THelpWindow::bringUp()
+{
+    // While a selector is shown, the help stays on top too, so it does not
+    // open under it.
+    bool onTopShown = false;
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        onTopShown = onTopShown || (w != this && w->isVisible() && w->windowFlags() & Qt::WindowStaysOnTopHint);
+    if (onTopShown != bool(windowFlags() & Qt::WindowStaysOnTopHint))
+        setWindowFlag(Qt::WindowStaysOnTopHint, onTopShown);
     show();
     raise();
     activateWindow();
@@ -266,8 +278,7 @@ void THelpWindow::showKeywordSearch(const QString &keyword)
     m_tabs->setCurrentIndex(1);
     m_keywordEdit->setText(keyword);
     filterKeywords(keyword);
-    show();
-    raise();
+    bringUp();
     m_keywordEdit->setFocus();
 }
 
