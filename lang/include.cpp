@@ -96,3 +96,62 @@ QString PlainToolTip(const QString &text)
         return text;
     return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(text.toHtmlEscaped());
 }
+
+namespace {
+
+// The position of the character a caption's "&" marks, or -1; "&&" stands
+// for the "&" itself.
+qsizetype accessKeyAt(const QString &caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != u'&')
+            continue;
+        if (caption[i + 1] != u'&')
+            return i + 1;
+        ++i;
+    }
+    return -1;
+}
+
+} // namespace
+
+QStringList WithAccessKeys(const QStringList &captions, QSet<QChar> &used)
+{
+    QStringList out = captions;
+    QList<bool> keyed(out.size(), false);
+    for (qsizetype n = 0; n < out.size(); ++n) {
+        const qsizetype at = accessKeyAt(out[n]);
+        if (at < 0)
+            continue;
+        const QChar key = out[n][at].toLower();
+        if (key.isLetterOrNumber() && !used.contains(key)) {
+            used.insert(key);
+            keyed[n] = true;
+        } else {
+            out[n].remove(at - 1, 1);
+        }
+    }
+    for (qsizetype n = 0; n < out.size(); ++n) {
+        if (keyed[n])
+            continue;
+        QString &caption = out[n];
+        qsizetype chosen = -1;
+        for (const bool wordStartsOnly : {true, false}) {
+            for (qsizetype i = 0; i < caption.size() && chosen < 0; ++i) {
+                if (caption[i] == u'&') {
+                    ++i;
+                    continue;
+                }
+                const QChar key = caption[i].toLower();
+                const bool startsWord = i == 0 || !caption[i - 1].isLetterOrNumber();
+                if (key.isLetterOrNumber() && !used.contains(key) && (startsWord || !wordStartsOnly))
+                    chosen = i;
+            }
+        }
+        if (chosen >= 0) {
+            used.insert(caption[chosen].toLower());
+            caption.insert(chosen, u'&');
+        }
+    }
+    return out;
+}

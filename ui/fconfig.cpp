@@ -213,6 +213,44 @@ QWidget *scrolledPage(const char *name, QWidget *content)
     return page;
 }
 
+// Alt and a letter reach each menu, each page and each field of the page on
+// show: every caption gets a key of its own on its page, in the language in
+// use.
+void giveAccessKeys(QMenuBar *menus, QTabWidget *pages)
+{
+    QSet<QChar> used;
+    QList<QAction *> titles;
+    QStringList captions;
+    for (QAction *title : menus->actions()) {
+        if (!title->isSeparator()) {
+            titles << title;
+            captions << title->text();
+        }
+    }
+    captions = WithAccessKeys(captions, used);
+    for (qsizetype i = 0; i < titles.size(); ++i)
+        titles[i]->setText(captions[i]);
+    QStringList tabs;
+    for (int i = 0; i < pages->count(); ++i)
+        tabs << pages->tabText(i);
+    tabs = WithAccessKeys(tabs, used);
+    for (int i = 0; i < pages->count(); ++i) {
+        pages->setTabText(i, tabs[i]);
+        QList<QLabel *> labels;
+        captions.clear();
+        for (QLabel *l : pages->widget(i)->findChildren<QLabel *>()) {
+            if (l->buddy()) {
+                labels << l;
+                captions << l->text();
+            }
+        }
+        QSet<QChar> onPage = used;
+        captions = WithAccessKeys(captions, onPage);
+        for (qsizetype n = 0; n < labels.size(); ++n)
+            labels[n]->setText(captions[n]);
+    }
+}
+
 } // namespace
 
 TfrmConfig::TfrmConfig(QWidget *parent)
@@ -256,6 +294,7 @@ TfrmConfig::TfrmConfig(QWidget *parent)
     // FormCreate
     Language1 = WindowLanguage(this);
     ApplyChosenLanguage(Language1);
+    giveAccessKeys(MainMenu1, PageControl1);
     LoadCompanyData();
     try {
         QStringList names;
@@ -293,6 +332,7 @@ void TfrmConfig::buildMenu()
     File1 = menu("File1", QStringLiteral("&File"));
     Savecompany1 = item(File1, "Savecompany1", QStringLiteral("Save &company"), &TfrmConfig::Savecompany1Click);
     Saveprogram1 = item(File1, "Saveprogram1", QStringLiteral("&Save program"), &TfrmConfig::Saveprogram1Click);
+    Saveprogram1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     Saveall1 = item(File1, "Saveall1", QStringLiteral("Save &all"), &TfrmConfig::Saveall1Click);
     File1->addSeparator();
     ImportPAD1 = item(File1, "ImportPAD1", QStringLiteral("Import &PAD"), &TfrmConfig::ImportPAD1Click);
@@ -332,7 +372,7 @@ QWidget *TfrmConfig::buildCompanyPage()
     edtContactEMail = row("Label5", QStringLiteral("Contact Email:"), "edtContactEMail");
     edtTelNo = row("Label6", QStringLiteral("Telephone:"), "edtTelNo");
     edtAddr1 = row("Label7", QStringLiteral("Address1:"), "edtAddr1");
-    edtAddr2 = row("Label8", QStringLiteral("Address2"), "edtAddr2");
+    edtAddr2 = row("Label8", QStringLiteral("Address2:"), "edtAddr2");
     edtCity = row("Label9", QStringLiteral("City:"), "edtCity");
     edtState = row("Label38", QStringLiteral("State:"), "edtState");
     edtCountry = row("Label39", QStringLiteral("Country:"), "edtCountry");

@@ -3,6 +3,7 @@
 #include "browsehistory.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QMainWindow>
 #include <QUrl>
 #include <memory>
@@ -56,6 +57,7 @@ public:
     QToolButton *StopBtn = nullptr;
     QToolButton *RefreshBtn = nullptr;
     QToolButton *FillFormBtn = nullptr;
+    QToolButton *CancelDownloadBtn = nullptr;
     QMenu *Language2 = nullptr;
     // The find bar below the page: its text, the match count and its buttons.
     QWidget *FindBar = nullptr;
@@ -112,6 +114,11 @@ private:
     void buildFindBar();
     void buildWebMenu();
     void placeWindow();
+    void cancelDownloads();
+    // A window of the program's own that shows url (a link, a page's source),
+    // closed by Ctrl+W or Escape.
+    QWebEngineView *openWindow(const QString &name, const QUrl &url);
+    void nameIconButtons();
     void saveWindowPlaces();
     void fillLanguageMenu();
     // Puts the check mark on the Language item of that name only.
@@ -129,6 +136,7 @@ private:
     void downloadRequested(QWebEngineDownloadRequest *download);
     void certificateError(const QWebEngineCertificateError &error);
     bool isAddressKey(const QKeyEvent *event) const;
+    bool takeMouseButton(QEvent *event);
     bool takeAddressKey(QEvent *event);
     QString currentHost() const;
 
@@ -151,6 +159,7 @@ private:
     TWebPage *m_page = nullptr;
     QLabel *m_panel0 = nullptr;
     QLabel *m_progress = nullptr;
+    QList<QPointer<QWebEngineDownloadRequest>> m_downloads;
     QAction *m_address = nullptr;
     std::unique_ptr<TUpdateCheck> m_update;
     TFormFiller *m_filler = nullptr;

@@ -5,6 +5,7 @@
 #include "textfile.h"
 #include "windowlanguage.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -189,6 +190,12 @@ THelpWindow::THelpWindow(const QString &folder, QWidget *parent)
                 return open(m_keywordList->item(i));
         }
     });
+
+    // F1 here opens the contents.
+    auto *contents = new QAction(this);
+    contents->setShortcut(Qt::Key_F1);
+    connect(contents, &QAction::triggered, this, &THelpWindow::showContents);
+    addAction(contents);
 
     ApplyChosenLanguage(WindowLanguage(this));
 }
