@@ -6,8 +6,10 @@
 
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QHash>
 #include <QTextDocument>
 #include <QUrl>
+#include <functional>
 
 QString FileNameNoExt(const QString &fileName)
 {
@@ -118,6 +120,7 @@ qsizetype accessKeyAt(const QString &caption)
 QStringList WithAccessKeys(const QStringList &captions, QSet<QChar> &used)
 {
     QStringList out = captions;
+    // A caption's own key stays where nothing before took it.
     QList<bool> keyed(out.size(), false);
     for (qsizetype n = 0; n < out.size(); ++n) {
         const qsizetype at = accessKeyAt(out[n]);
@@ -131,27 +134,65 @@ QStringList WithAccessKeys(const QStringList &captions, QSet<QChar> &used)
             out[n].remove(at - 1, 1);
         }
     }
+    // The others share the free characters so that as many as can get one:
+    // each takes a free word start first, then another free letter or digit;
+    // one that finds all its characters taken moves another along to a
+    // character of its own (augmenting paths of a bipartite matching).
+    QList<QList<qsizetype>> candidates(out.size());
     for (qsizetype n = 0; n < out.size(); ++n) {
         if (keyed[n])
             continue;
-        QString &caption = out[n];
-        qsizetype chosen = -1;
-        for (const bool wordStartsOnly : {true, false}) {
-            for (qsizetype i = 0; i < caption.size() && chosen < 0; ++i) {
-                if (caption[i] == u'&') {
-                    ++i;
-                    continue;
-                }
-                const QChar key = caption[i].toLower();
-                const bool startsWord = i == 0 || !caption[i - 1].isLetterOrNumber();
-                if (key.isLetterOrNumber() && !used.contains(key) && (startsWord || !wordStartsOnly))
-                    chosen = i;
+        QList<qsizetype> later;
+        QSet<QChar> seen;
+        for (qsizetype i = 0; i < out[n].size(); ++i) {
+            if (out[n][i] == u'&') {
+                ++i;
+                continue;
+            }
+            const QChar key = out[n][i].toLower();
+            if (!key.isLetterOrNumber() || used.contains(key) || seen.contains(key))
+                continue;
+            seen.insert(key);
+            if (i == 0 || !out[n][i - 1].isLetterOrNumber())
+                candidates[n] << i;
+            else
+                later << i;
+        }
+        candidates[n] += later;
+    }
+    QHash<QChar, qsizetype> owner;
+    QHash<qsizetype, qsizetype> chosen;
+    const std::function<bool(qsizetype, QSet<QChar> &)> take = [&](qsizetype n, QSet<QChar> &visited) {
+        for (qsizetype i : std::as_const(candidates[n])) {
+            const QChar key = out[n][i].toLower();
+            if (!visited.contains(key) && !owner.contains(key)) {
+                owner.insert(key, n);
+                chosen.insert(n, i);
+                return true;
             }
         }
-        if (chosen >= 0) {
-            used.insert(caption[chosen].toLower());
-            caption.insert(chosen, u'&');
+        for (qsizetype i : std::as_const(candidates[n])) {
+            const QChar key = out[n][i].toLower();
+            if (visited.contains(key))
+                continue;
+            visited.insert(key);
+            const auto holder = owner.constFind(key);
+            if (holder == owner.constEnd() || take(*holder, visited)) {
+                owner.insert(key, n);
+                chosen.insert(n, i);
+                return true;
+            }
         }
+        return false;
+    };
+    for (qsizetype n = 0; n < out.size(); ++n) {
+        QSet<QChar> visited;
+        if (!keyed[n])
+            take(n, visited);
+    }
+    for (auto it = chosen.constBegin(); it != chosen.constEnd(); ++it) {
+        used.insert(out[it.key()][it.value()].toLower());
+        out[it.key()].insert(it.value(), u'&');
     }
     return out;
 }

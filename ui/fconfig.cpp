@@ -215,7 +215,9 @@ QWidget *scrolledPage(const char *name, QWidget *content)
 
 // Alt and a letter reach each menu, each page and each field of the page on
 // show: every caption gets a key of its own on its page, in the language in
-// use.
+// use. A page with more labels than free letters shares keys with the menu
+// titles (Alt and the key then goes to each in turn), never with its tabs
+// or its other labels.
 void giveAccessKeys(QMenuBar *menus, QTabWidget *pages)
 {
     QSet<QChar> used;
@@ -232,9 +234,13 @@ void giveAccessKeys(QMenuBar *menus, QTabWidget *pages)
         titles[i]->setText(captions[i]);
     QStringList tabs;
     for (int i = 0; i < pages->count(); ++i)
-        tabs << pages->tabText(i);
+        tabs << (pages->isTabVisible(i) ? pages->tabText(i) : QString());
+    QSet<QChar> tabKeys;
     tabs = WithAccessKeys(tabs, used);
+    WithAccessKeys(tabs, tabKeys);
     for (int i = 0; i < pages->count(); ++i) {
+        if (!pages->isTabVisible(i))
+            continue;
         pages->setTabText(i, tabs[i]);
         QList<QLabel *> labels;
         captions.clear();
@@ -245,9 +251,13 @@ void giveAccessKeys(QMenuBar *menus, QTabWidget *pages)
             }
         }
         QSet<QChar> onPage = used;
-        captions = WithAccessKeys(captions, onPage);
+        QStringList keyed = WithAccessKeys(captions, onPage);
+        if (keyed.size() - keyed.filter(QRegularExpression(QStringLiteral("&[^&]"))).size() > 0) {
+            onPage = tabKeys;
+            keyed = WithAccessKeys(captions, onPage);
+        }
         for (qsizetype n = 0; n < labels.size(); ++n)
-            labels[n]->setText(captions[n]);
+            labels[n]->setText(keyed[n]);
     }
 }
 
@@ -417,23 +427,24 @@ QWidget *TfrmConfig::buildProgramPage()
     memLimitations = memo("memLimitations", 41);
     memRevNotes = memo("memRevNotes", 41);
 
-    // Three pairs of label and field a line; the long fields span the line.
+    // Two pairs of label and field a line, so that the longest labels of
+    // every language fit; the long fields span the line.
     auto *content = new QWidget;
     auto *grid = new QGridLayout(content);
     grid->setContentsMargins(6, 6, 6, 6);
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(3);
-    // The drop-downs take the room; the dates need no more than they show.
     grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(5, 1);
+    grid->setColumnStretch(3, 1);
     int line = 0;
     auto pair = [grid](int row, int column, QLabel *l, QWidget *field, int span = 1) {
         if (l)
             grid->addWidget(l, row, column);
         grid->addWidget(field, row, column + 1, 1, span);
     };
-    pair(line, 0, label("Label11", QStringLiteral("Program name:"), cboProgramName), cboProgramName, 3);
-    pair(line++, 4, label("Label12", QStringLiteral("Version:"), edtVersion), edtVersion);
+    pair(line++, 0, label("Label11", QStringLiteral("Program name:"), cboProgramName), cboProgramName, 3);
+    pair(line, 0, label("Label12", QStringLiteral("Version:"), edtVersion), edtVersion);
+    pair(line++, 2, label("Label17", QStringLiteral("Price:"), edtPrice), edtPrice);
 
     auto *sizeBox = new QHBoxLayout;
     sizeBox->setSpacing(2);
@@ -441,16 +452,14 @@ QWidget *TfrmConfig::buildProgramPage()
     sizeBox->addWidget(btnBrowseFile);
     grid->addWidget(label("Label16", QStringLiteral("File size (bytes):"), edtFileSize), line, 0);
     grid->addLayout(sizeBox, line, 1);
-    pair(line, 2, label("Label40", QStringLiteral("File size (KB):"), edtFileSizeK), edtFileSizeK);
-    pair(line++, 4, label("Label17", QStringLiteral("Price:"), edtPrice), edtPrice);
+    pair(line++, 2, label("Label40", QStringLiteral("File size (KB):"), edtFileSizeK), edtFileSizeK);
 
     pair(line, 0, label("Label19", QStringLiteral("License:"), cboLicense), cboLicense);
-    pair(line, 2, label("Label18", QStringLiteral("File date:"), dteFile), dteFile);
-    pair(line++, 4, label("Label21", QStringLiteral("Install:"), cboInstall), cboInstall);
-
+    pair(line++, 2, label("Label21", QStringLiteral("Install:"), cboInstall), cboInstall);
+    pair(line, 0, label("Label18", QStringLiteral("File date:"), dteFile), dteFile);
+    pair(line++, 2, label("dteTrialEndDate", QStringLiteral("Expire date:"), dteExpire), dteExpire);
     pair(line, 0, label("Label22", QStringLiteral("Trial period (days):"), edtTrialPeriod), edtTrialPeriod);
-    pair(line, 2, label("dteTrialEndDate", QStringLiteral("Expire date:"), dteExpire), dteExpire);
-    pair(line++, 4, label("Label20", QStringLiteral("OS:"), cboOS), cboOS);
+    pair(line++, 2, label("Label20", QStringLiteral("OS:"), cboOS), cboOS);
 
     const std::tuple<const char *, QString, QWidget *> wide[] = {
         {"Label13", QStringLiteral("Program Url:"), edtProgUrl},
@@ -465,16 +474,16 @@ QWidget *TfrmConfig::buildProgramPage()
         {"Label15", QStringLiteral("Keywords:"), edtKeywords},
     };
     for (const auto &[name, caption, field] : wide)
-        pair(line++, 0, label(name, caption, field), field, 5);
+        pair(line++, 0, label(name, caption, field), field, 3);
 
     auto *notes = new QHBoxLayout;
     notes->addWidget(memSysReq, 1);
     notes->addWidget(label("Label30", QStringLiteral("Limitations:"), memLimitations), 0, Qt::AlignTop);
     notes->addWidget(memLimitations, 1);
     grid->addWidget(label("Label29", QStringLiteral("Requirements:"), memSysReq), line, 0, Qt::AlignTop);
-    grid->addLayout(notes, line++, 1, 1, 5);
+    grid->addLayout(notes, line++, 1, 1, 3);
     grid->addWidget(label("Label31", QStringLiteral("Reviewer notes:"), memRevNotes), line, 0, Qt::AlignTop);
-    grid->addWidget(memRevNotes, line++, 1, 1, 5);
+    grid->addWidget(memRevNotes, line++, 1, 1, 3);
 
     setTabOrder({cboProgramName, edtVersion, edtFileSize, btnBrowseFile, edtFileSizeK, edtPrice, cboLicense,
                  dteFile, cboInstall, edtTrialPeriod, dteExpire, cboOS, edtProgUrl, edtPurchaseUrl,

@@ -556,9 +556,13 @@ QWebEngineView *TForm1::openWindow(const QString &name, const QUrl &url)
 void TForm1::nameIconButtons()
 {
     // A button that shows only its icon is named, for screen readers, by its
-    // tool tip.
+    // tool tip; the bars' own buttons for the items they have no room for
+    // say so.
     for (QToolButton *button : findChildren<QToolButton *>()) {
-        if (button->text().isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly)
+        if (button->objectName() == QLatin1String("qt_toolbar_ext_button")
+            || button->objectName() == QLatin1String("qt_menubar_ext_button"))
+            button->setAccessibleName(TranslateMsg(QStringLiteral("More buttons")));
+        else if (button->text().isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly)
             button->setAccessibleName(button->toolTip());
     }
 }

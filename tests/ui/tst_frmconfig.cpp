@@ -742,22 +742,20 @@ void TstFrmConfig::fitsAndHasAccessKeysInEveryLanguage()
     TfrmConfig &f = *m_form;
     const QRect screen = f.screen()->availableGeometry();
     QVERIFY(screen.contains(f.frameGeometry()));
-    QSet<QChar> windowKeys;
-    for (QAction *title : f.MainMenu1->actions()) {
-        if (!title->isSeparator())
-            windowKeys << accessKey(title->text());
+    QSet<QChar> tabKeys;
+    for (int i = 0; i < f.PageControl1->count(); ++i) {
+        if (f.PageControl1->isTabVisible(i))
+            tabKeys << accessKey(f.PageControl1->tabText(i));
     }
-    for (int i = 0; i < f.PageControl1->count(); ++i)
-        windowKeys << accessKey(f.PageControl1->tabText(i));
-    QCOMPARE(windowKeys.size(), f.MainMenu1->actions().size() - 1 + f.PageControl1->count());
-    QVERIFY(!windowKeys.contains(QChar()));
+    QCOMPARE(tabKeys.size(), 3);
+    QVERIFY(!tabKeys.contains(QChar()));
     for (QWidget *page : {f.tabCompany, f.tabProgram, f.tabDesc}) {
         f.PageControl1->setCurrentWidget(page);
         QCoreApplication::processEvents();
         // The whole width of the page shows at the opening size; no label is cut.
         const auto *scroll = page->findChild<QScrollArea *>();
         QVERIFY2(!scroll->horizontalScrollBar()->isVisible(), qPrintable(page->objectName()));
-        QSet<QChar> keys = windowKeys;
+        QSet<QChar> keys = tabKeys;
         for (const QLabel *l : page->findChildren<QLabel *>()) {
             if (!l->buddy())
                 continue;
@@ -769,7 +767,8 @@ void TstFrmConfig::fitsAndHasAccessKeysInEveryLanguage()
         }
         const QList<QLabel *> labels = page->findChildren<QLabel *>();
         QLabel *last = labels.last();
-        QTest::keyClick(QApplication::focusWidget(), accessKey(last->text()).toLatin1(), Qt::AltModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(accessKey(last->text()).toUpper().unicode()),
+                        Qt::AltModifier);
         QTRY_COMPARE(QApplication::focusWidget(), last->buddy());
     }
 }
