@@ -90,11 +90,11 @@ TForm1::TForm1(QWidget *parent)
     Language1->OnAfterTranslation = [this](QObject *) {
         m_caption = windowTitle();
         updateTitle();
-        nameIconButtons();
+        NameIconButtons(this);
     };
     if (AppConfig->Language != QLatin1String("English"))
         Language1->ApplyLanguage();
-    nameIconButtons();
+    NameIconButtons(this);
     setMessageLookup([this](const QString &text) { return Language1->Msg(text); });
 
     fillLanguageMenu();
@@ -551,20 +551,6 @@ QWebEngineView *TForm1::openWindow(const QString &name, const QUrl &url)
     view->resize(size());
     view->show();
     return view;
-}
-
-void TForm1::nameIconButtons()
-{
-    // A button that shows only its icon is named, for screen readers, by its
-    // tool tip; the bars' own buttons for the items they have no room for
-    // say so.
-    for (QToolButton *button : findChildren<QToolButton *>()) {
-        if (button->objectName() == QLatin1String("qt_toolbar_ext_button")
-            || button->objectName() == QLatin1String("qt_menubar_ext_button"))
-            button->setAccessibleName(TranslateMsg(QStringLiteral("More buttons")));
-        else if (button->text().isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly)
-            button->setAccessibleName(button->toolTip());
-    }
 }
 
 void TForm1::placeWindow()

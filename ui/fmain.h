@@ -118,7 +118,6 @@ private:
     // A window of the program's own that shows url (a link, a page's source),
     // closed by Ctrl+W or Escape.
     QWebEngineView *openWindow(const QString &name, const QUrl &url);
-    void nameIconButtons();
     void saveWindowPlaces();
     void fillLanguageMenu();
     // Puts the check mark on the Language item of that name only.

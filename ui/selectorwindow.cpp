@@ -7,6 +7,7 @@
 #include "windowlanguage.h"
 #include "pathlists.h"
 #include "showerror.h"
+#include "translatemsg.h"
 #include "windowplaces.h"
 
 #include <QAction>
@@ -88,6 +89,7 @@ TCaptionStrip::TCaptionStrip(QWidget *window)
     m_close->setFocusPolicy(Qt::NoFocus);
     m_close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     m_close->setIconSize(QSize(10, 10));
+    m_close->setAccessibleName(TranslateMsg(QStringLiteral("Close")));
     connect(m_close, &QToolButton::clicked, window, &QWidget::close);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 1, 0);

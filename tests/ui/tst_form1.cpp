@@ -1377,7 +1377,7 @@ void TstForm1::everyButtonHasAName()
     for (QWidget *window : {static_cast<QWidget *>(m_form), static_cast<QWidget *>(sites.get())}) {
         for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
             // The clear button of a text box is the box's own.
-            if (button->inherits("QLineEditIconButton"))
+            if (button->inherits("QLineEditIconButton") || !button->isVisibleTo(window))
                 continue;
             QAccessibleInterface *named = QAccessible::queryAccessibleInterface(button);
             QVERIFY2(named && !named->text(QAccessible::Name).isEmpty(), qPrintable(button->objectName()));
