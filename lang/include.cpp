@@ -140,7 +140,8 @@ QStringList WithAccessKeys(const QStringList &captions, QSet<QChar> &used)
     // character of its own (augmenting paths of a bipartite matching).
     QList<QList<qsizetype>> candidates(out.size());
     for (qsizetype n = 0; n < out.size(); ++n) {
-        if (keyed[n])
+        // A caption that reads as markup is shown as typed: it gets no key.
+        if (keyed[n] || Qt::mightBeRichText(out[n]))
             continue;
         QList<qsizetype> later;
         QSet<QChar> seen;

@@ -46,5 +46,6 @@ QString PlainToolTip(const QString &text);
 // reaches it by) unique among them and the keys already in used: a
 // caption's own key where nothing before took it, else the first free
 // letter that starts a word, else its first free letter or digit. A caption
-// left no free character has none. used gains the keys given, in lower case.
+// left no free character, or one that reads as markup, has none. used gains
+// the keys given, in lower case.
 QStringList WithAccessKeys(const QStringList &captions, QSet<QChar> &used);

@@ -143,8 +143,6 @@ const WindowPaths kLists[] = {
          "Caption",
          "Label1.Caption",
          "Label2.Caption",
-         "btnShowPassword.Caption",
-         "btnShowPassword.Hint",
          "Label3.Caption",
          "dcbSubmitted.Caption",
          "dcbPublished.Caption",
@@ -167,6 +165,8 @@ const WindowPaths kLists[] = {
          "Update1.Caption",
          "Label4.Caption",
          "Label5.Caption",
+         "btnShowPassword.Caption",
+         "btnShowPassword.Hint",
      }},
     {"AboutBox",
      {

@@ -215,29 +215,22 @@ QWidget *scrolledPage(const char *name, QWidget *content)
 
 // Alt and a letter reach each menu, each page and each field of the page on
 // show: every caption gets a key of its own on its page, in the language in
-// use. A page with more labels than free letters shares keys with the menu
-// titles (Alt and the key then goes to each in turn), never with its tabs
-// or its other labels.
+// use, never one of the menu bar's or the tabs'. Where a page has more
+// labels than such letters, the last ones to find none go without.
 void giveAccessKeys(QMenuBar *menus, QTabWidget *pages)
 {
+    // The menus keep the keys their captions give them.
     QSet<QChar> used;
-    QList<QAction *> titles;
-    QStringList captions;
-    for (QAction *title : menus->actions()) {
-        if (!title->isSeparator()) {
-            titles << title;
-            captions << title->text();
-        }
+    for (const QAction *title : menus->actions()) {
+        const QKeySequence key = QKeySequence::mnemonic(title->text());
+        if (!key.isEmpty())
+            used.insert(QChar(key[0].key()).toLower());
     }
-    captions = WithAccessKeys(captions, used);
-    for (qsizetype i = 0; i < titles.size(); ++i)
-        titles[i]->setText(captions[i]);
+    QStringList captions;
     QStringList tabs;
     for (int i = 0; i < pages->count(); ++i)
         tabs << (pages->isTabVisible(i) ? pages->tabText(i) : QString());
-    QSet<QChar> tabKeys;
     tabs = WithAccessKeys(tabs, used);
-    WithAccessKeys(tabs, tabKeys);
     for (int i = 0; i < pages->count(); ++i) {
         if (!pages->isTabVisible(i))
             continue;
@@ -251,11 +244,7 @@ void giveAccessKeys(QMenuBar *menus, QTabWidget *pages)
             }
         }
         QSet<QChar> onPage = used;
-        QStringList keyed = WithAccessKeys(captions, onPage);
-        if (keyed.size() - keyed.filter(QRegularExpression(QStringLiteral("&[^&]"))).size() > 0) {
-            onPage = tabKeys;
-            keyed = WithAccessKeys(captions, onPage);
-        }
+        const QStringList keyed = WithAccessKeys(captions, onPage);
         for (qsizetype n = 0; n < labels.size(); ++n)
             labels[n]->setText(keyed[n]);
     }

@@ -742,31 +742,44 @@ void TstFrmConfig::fitsAndHasAccessKeysInEveryLanguage()
     TfrmConfig &f = *m_form;
     const QRect screen = f.screen()->availableGeometry();
     QVERIFY(screen.contains(f.frameGeometry()));
-    QSet<QChar> tabKeys;
+    QSet<QChar> windowKeys;
+    for (QAction *title : f.MainMenu1->actions()) {
+        if (!title->isSeparator())
+            windowKeys << accessKey(title->text());
+    }
     for (int i = 0; i < f.PageControl1->count(); ++i) {
         if (f.PageControl1->isTabVisible(i))
-            tabKeys << accessKey(f.PageControl1->tabText(i));
+            windowKeys << accessKey(f.PageControl1->tabText(i));
     }
-    QCOMPARE(tabKeys.size(), 3);
-    QVERIFY(!tabKeys.contains(QChar()));
+    QCOMPARE(windowKeys.size(), 6);
+    QVERIFY(!windowKeys.contains(QChar()));
     for (QWidget *page : {f.tabCompany, f.tabProgram, f.tabDesc}) {
         f.PageControl1->setCurrentWidget(page);
         QCoreApplication::processEvents();
         // The whole width of the page shows at the opening size; no label is cut.
         const auto *scroll = page->findChild<QScrollArea *>();
         QVERIFY2(!scroll->horizontalScrollBar()->isVisible(), qPrintable(page->objectName()));
-        QSet<QChar> keys = tabKeys;
+        QSet<QChar> keys = windowKeys;
+        int keyless = 0;
         for (const QLabel *l : page->findChildren<QLabel *>()) {
             if (!l->buddy())
                 continue;
             QVERIFY2(l->width() >= l->sizeHint().width(), qPrintable(l->text()));
-            // Alt and the label's key reach its field, and no other label has the key.
+            // No other label, tab or menu has the label's key.
             const QChar key = accessKey(l->text());
-            QVERIFY2(!key.isNull() && !keys.contains(key), qPrintable(page->objectName() + u": "_qs + l->text()));
+            keyless += key.isNull();
+            QVERIFY2(key.isNull() || !keys.contains(key), qPrintable(page->objectName() + u": "_qs + l->text()));
             keys << key;
         }
-        const QList<QLabel *> labels = page->findChildren<QLabel *>();
-        QLabel *last = labels.last();
+        // The program page's 24 labels outnumber the letters and digits
+        // left to them in English; every other page keys every label.
+        QVERIFY2(keyless <= (page == f.tabProgram ? 2 : 0), qPrintable(QString::number(keyless)));
+        // Alt and a label's key reach its field.
+        QLabel *last = nullptr;
+        for (QLabel *l : page->findChildren<QLabel *>()) {
+            if (l->buddy() && !accessKey(l->text()).isNull())
+                last = l;
+        }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(accessKey(last->text()).toUpper().unicode()),
                         Qt::AltModifier);
         QTRY_COMPARE(QApplication::focusWidget(), last->buddy());
