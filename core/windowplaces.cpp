@@ -3,7 +3,6 @@
 #include "appdir.h"
 #include "inifile.h"
 
-#include <array>
 
 namespace WindowPlaces {
 
@@ -24,42 +23,80 @@ QRect fitInto(QRect r, const QRect &area)
     return r;
 }
 
-QRect onScreens(const QRect &r, const QList<QRect> &areas)
+QRect onScreens(const QRect &r, const QList<QRect> &areas, const QMargins &frame)
 {
     if (areas.isEmpty())
         return r;
+    const QRect outside = r.marginsAdded(frame);
     const QRect *best = &areas.first();
     qint64 bestShown = 0;
     for (const QRect &area : areas) {
-        const QRect shown = r.intersected(area);
+        const QRect shown = outside.intersected(area);
         const qint64 size = qint64(shown.width()) * shown.height();
         if (size > bestShown) {
             bestShown = size;
             best = &area;
         }
     }
-    return fitInto(r, *best);
+    return fitInto(outside, *best).marginsRemoved(frame);
 }
 
-QRect beside(const QRect &own, const QRect &main, const QList<QRect> &taken, const QRect &area)
+QRect firstPlace(const QRect &area, const QSize &minimum, int besideRoom)
+{
+    int width = area.width() * 2 / 3;
+    const int roomy = area.width() - besideRoom;
+    if (roomy < width && roomy >= ComfortWidth)
+        width = roomy;
+    QRect place(QPoint(), QSize(width, area.height() * 2 / 3).expandedTo(minimum));
+    place.moveCenter(area.center());
+    return fitInto(place, area);
+}
+
+namespace {
+
+qint64 covered(const QRect &a, const QRect &b)
+{
+    const QRect both = a.intersected(b);
+    return qint64(both.width()) * both.height();
+}
+
+} // namespace
+
+QRect beside(const QRect &own, const QRect &main, const QList<QRect> &taken, const QRect &area, bool leftFirst)
 {
     const QRect fitted = fitInto(own, area);
     const QSize size = fitted.size();
-    const int top = qBound(area.top(), main.top(), area.bottom() + 1 - size.height());
-    const QRect right(QPoint(main.right() + 1 + Gap, top), size);
-    const QRect left(QPoint(main.left() - Gap - size.width(), top), size);
-    const bool leansLeft = own.center().x() < main.center().x();
-    const std::array<QRect, 2> candidates = leansLeft ? std::array{left, right} : std::array{right, left};
-    for (const QRect &candidate : candidates) {
-        if (!area.contains(candidate))
-            continue;
-        bool free = true;
-        for (const QRect &t : taken)
-            free = free && !t.intersects(candidate);
-        if (free)
-            return candidate;
+    const int leftOf = main.left() - Gap - size.width();
+    const int rightOf = main.right() + 1 + Gap;
+    // In the order preferred where they cover alike: beside the main window,
+    // then against the screen's edges, then above or below it.
+    const int leftEdge = area.left();
+    const int rightEdge = area.right() + 1 - size.width();
+    const QList<int> xs = leftFirst ? QList{leftOf, rightOf, leftEdge, rightEdge, main.left()}
+                                    : QList{rightOf, leftOf, rightEdge, leftEdge, main.right() + 1 - size.width()};
+    const QList<int> ys{main.top(), area.top(), area.bottom() + 1 - size.height(), main.bottom() + 1 + Gap,
+                        main.top() - Gap - size.height()};
+    QList<QRect> candidates;
+    for (int y : ys) {
+        for (int x : xs)
+            candidates << fitInto(QRect(QPoint(x, y), size), area);
     }
-    return fitted;
+    candidates << fitted;
+    // Places that differ by less than a gap's strip count alike (the order
+    // decides between them), except that covering nothing beats any cover.
+    const qint64 alike = qint64(Gap) * size.height();
+    QRect best = fitted;
+    qint64 least = -1;
+    for (const QRect &candidate : candidates) {
+        qint64 cover = covered(candidate, main);
+        for (const QRect &t : taken)
+            cover += covered(candidate, t);
+        if (least < 0 || cover + alike <= least || (cover == 0 && least > 0)) {
+            best = candidate;
+            least = cover;
+        }
+    }
+    return best;
 }
 
 } // namespace WindowPlaces

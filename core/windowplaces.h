@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QRect>
 #include <QString>
 #include <memory>
@@ -21,15 +22,26 @@ namespace WindowPlaces {
 QRect fitInto(QRect r, const QRect &area);
 
 // r wholly on the screen that shows the most of it; a place that no screen
-// shows any more goes onto the first one (the primary screen). r comes back
-// unchanged when there is no screen.
-QRect onScreens(const QRect &r, const QList<QRect> &areas);
+// shows any more goes onto the first one (the primary screen). r is the
+// window's inside; frame is what the window manager adds around it (the
+// title bar on top), which goes onto the screen too. r comes back unchanged
+// when there is no screen.
+QRect onScreens(const QRect &r, const QList<QRect> &areas, const QMargins &frame = {});
 
-// The opening place of a selector that has no kept place: beside the main
-// window where there is room for it (on the side its own place leans to
-// first), level with the main window's top and clear of the places already
-// taken; where there is no such room, its own place fitted into the area.
-QRect beside(const QRect &own, const QRect &main, const QList<QRect> &taken, const QRect &area);
+// The main window's first place on a screen: two thirds of area each way,
+// centred, never smaller than minimum (nor larger than area). Where the
+// screen is wide enough, it is narrowed so that besideRoom (the width the
+// selectors need beside it) stays free next to it, as long as it keeps at
+// least ComfortWidth.
+QRect firstPlace(const QRect &area, const QSize &minimum, int besideRoom);
+constexpr int ComfortWidth = 640;
+
+// The opening place of a selector that has no kept place, at its own size
+// fitted into area: where it covers nothing of the main window, else where
+// it covers the least of it and of the places already taken (the other
+// selector); among places alike, beside the main window, on the left side
+// first where leftFirst, level with the main window's top.
+QRect beside(const QRect &own, const QRect &main, const QList<QRect> &taken, const QRect &area, bool leftFirst);
 
 // The gap between the main window and a selector opened beside it.
 constexpr int Gap = 8;

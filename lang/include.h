@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -40,3 +41,11 @@ bool LaunchUrl(const QString &url, bool ask, QObject *parent = nullptr);
 // HTML as HTML; such a text comes back escaped inside a paragraph that keeps
 // its line breaks, any other text unchanged.
 QString PlainToolTip(const QString &text);
+
+// The captions, each with an access key ("&" before the character Alt
+// reaches it by) unique among them and the keys already in used: a
+// caption's own key where nothing before took it, else the first free
+// letter that starts a word, else its first free letter or digit. A caption
+// left no free character, or one that reads as markup, has none. used gains
+// the keys given, in lower case.
+QStringList WithAccessKeys(const QStringList &captions, QSet<QChar> &used);

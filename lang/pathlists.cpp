@@ -43,6 +43,8 @@ const WindowPaths kLists[] = {
          "FindPrevious1.Caption",
          "FindCloseBtn.Hint",
          "OpenLink1.Caption",
+         "OpenLinkExternal1.Caption",
+         "CancelDownloadBtn.Caption",
          "SaveLink1.Caption",
          "CopyLink1.Caption",
          "Cut1.Caption",
@@ -165,6 +167,8 @@ const WindowPaths kLists[] = {
          "Label4.Caption",
          "Label5.Caption",
          "cboStatusFilter.Items",
+         "btnShowPassword.Caption",
+         "btnShowPassword.Hint",
      }},
     {"frmOverview",
      {

@@ -16,6 +16,7 @@
 #include "pathlists.h"
 #include "pendingedits.h"
 #include "programbox.h"
+#include "selectorwindow.h"
 #include "showerror.h"
 
 #include <QAction>
@@ -35,6 +36,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -213,6 +215,43 @@ QWidget *scrolledPage(const char *name, QWidget *content)
     return page;
 }
 
+// Alt and a letter reach each menu, each page and each field of the page on
+// show: every caption gets a key of its own on its page, in the language in
+// use, never one of the menu bar's or the tabs'. Where a page has more
+// labels than such letters, the last ones to find none go without.
+void giveAccessKeys(QMenuBar *menus, QTabWidget *pages)
+{
+    // The menus keep the keys their captions give them.
+    QSet<QChar> used;
+    for (const QAction *title : menus->actions()) {
+        const QKeySequence key = QKeySequence::mnemonic(title->text());
+        if (!key.isEmpty())
+            used.insert(QChar(key[0].key()).toLower());
+    }
+    QStringList captions;
+    QStringList tabs;
+    for (int i = 0; i < pages->count(); ++i)
+        tabs << (pages->isTabVisible(i) ? pages->tabText(i) : QString());
+    tabs = WithAccessKeys(tabs, used);
+    for (int i = 0; i < pages->count(); ++i) {
+        if (!pages->isTabVisible(i))
+            continue;
+        pages->setTabText(i, tabs[i]);
+        QList<QLabel *> labels;
+        captions.clear();
+        for (QLabel *l : pages->widget(i)->findChildren<QLabel *>()) {
+            if (l->buddy()) {
+                labels << l;
+                captions << l->text();
+            }
+        }
+        QSet<QChar> onPage = used;
+        const QStringList keyed = WithAccessKeys(captions, onPage);
+        for (qsizetype n = 0; n < labels.size(); ++n)
+            labels[n]->setText(keyed[n]);
+    }
+}
+
 } // namespace
 
 TfrmConfig::TfrmConfig(QWidget *parent)
@@ -222,7 +261,6 @@ TfrmConfig::TfrmConfig(QWidget *parent)
     setWindowTitle(QStringLiteral("Configuration"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setSizeGripEnabled(true);
-    setGeometry(228, 88, 657, 562);
     setMinimumSize(480, 360);
 
     buildMenu();
@@ -257,6 +295,7 @@ TfrmConfig::TfrmConfig(QWidget *parent)
     // FormCreate
     Language1 = WindowLanguage(this);
     ApplyChosenLanguage(Language1);
+    giveAccessKeys(MainMenu1, PageControl1);
     LoadCompanyData();
     try {
         refreshProgramList();
@@ -275,6 +314,13 @@ TfrmConfig::TfrmConfig(QWidget *parent)
     ProgramChanged = false;
     chkSiteEffects->setChecked(AppConfig->SiteEffects);
     cboProgramName->setFocus();
+    // Wide enough for the widest page in the language in use, with room for
+    // the tabs' frame and a scroll bar.
+    int widest = 0;
+    for (const QScrollArea *scroll : PageControl1->findChildren<QScrollArea *>())
+        widest = qMax(widest, scroll->widget()->sizeHint().width());
+    widest += 2 * 4 + 2 * 6 + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    PlaceAtKeptSize(this, QSize(qMax(657, widest), 562));
 }
 
 void TfrmConfig::buildMenu()
@@ -291,6 +337,7 @@ void TfrmConfig::buildMenu()
     File1 = menu("File1", QStringLiteral("&File"));
     Savecompany1 = item(File1, "Savecompany1", QStringLiteral("Save &company"), &TfrmConfig::Savecompany1Click);
     Saveprogram1 = item(File1, "Saveprogram1", QStringLiteral("&Save program"), &TfrmConfig::Saveprogram1Click);
+    Saveprogram1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     Saveall1 = item(File1, "Saveall1", QStringLiteral("Save &all"), &TfrmConfig::Saveall1Click);
     File1->addSeparator();
     ImportPAD1 = item(File1, "ImportPAD1", QStringLiteral("Import &PAD"), &TfrmConfig::ImportPAD1Click);
@@ -330,7 +377,7 @@ QWidget *TfrmConfig::buildCompanyPage()
     edtContactEMail = row("Label5", QStringLiteral("Contact Email:"), "edtContactEMail");
     edtTelNo = row("Label6", QStringLiteral("Telephone:"), "edtTelNo");
     edtAddr1 = row("Label7", QStringLiteral("Address1:"), "edtAddr1");
-    edtAddr2 = row("Label8", QStringLiteral("Address2"), "edtAddr2");
+    edtAddr2 = row("Label8", QStringLiteral("Address2:"), "edtAddr2");
     edtCity = row("Label9", QStringLiteral("City:"), "edtCity");
     edtState = row("Label38", QStringLiteral("State:"), "edtState");
     edtCountry = row("Label39", QStringLiteral("Country:"), "edtCountry");
@@ -375,23 +422,24 @@ QWidget *TfrmConfig::buildProgramPage()
     memLimitations = memo("memLimitations", 41);
     memRevNotes = memo("memRevNotes", 41);
 
-    // Three pairs of label and field a line; the long fields span the line.
+    // Two pairs of label and field a line, so that the longest labels of
+    // every language fit; the long fields span the line.
     auto *content = new QWidget;
     auto *grid = new QGridLayout(content);
     grid->setContentsMargins(6, 6, 6, 6);
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(3);
-    // The drop-downs take the room; the dates need no more than they show.
     grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(5, 1);
+    grid->setColumnStretch(3, 1);
     int line = 0;
     auto pair = [grid](int row, int column, QLabel *l, QWidget *field, int span = 1) {
         if (l)
             grid->addWidget(l, row, column);
         grid->addWidget(field, row, column + 1, 1, span);
     };
-    pair(line, 0, label("Label11", QStringLiteral("Program name:"), cboProgramName), cboProgramName, 3);
-    pair(line++, 4, label("Label12", QStringLiteral("Version:"), edtVersion), edtVersion);
+    pair(line++, 0, label("Label11", QStringLiteral("Program name:"), cboProgramName), cboProgramName, 3);
+    pair(line, 0, label("Label12", QStringLiteral("Version:"), edtVersion), edtVersion);
+    pair(line++, 2, label("Label17", QStringLiteral("Price:"), edtPrice), edtPrice);
 
     auto *sizeBox = new QHBoxLayout;
     sizeBox->setSpacing(2);
@@ -399,16 +447,14 @@ QWidget *TfrmConfig::buildProgramPage()
     sizeBox->addWidget(btnBrowseFile);
     grid->addWidget(label("Label16", QStringLiteral("File size (bytes):"), edtFileSize), line, 0);
     grid->addLayout(sizeBox, line, 1);
-    pair(line, 2, label("Label40", QStringLiteral("File size (KB):"), edtFileSizeK), edtFileSizeK);
-    pair(line++, 4, label("Label17", QStringLiteral("Price:"), edtPrice), edtPrice);
+    pair(line++, 2, label("Label40", QStringLiteral("File size (KB):"), edtFileSizeK), edtFileSizeK);
 
     pair(line, 0, label("Label19", QStringLiteral("License:"), cboLicense), cboLicense);
-    pair(line, 2, label("Label18", QStringLiteral("File date:"), dteFile), dteFile);
-    pair(line++, 4, label("Label21", QStringLiteral("Install:"), cboInstall), cboInstall);
-
+    pair(line++, 2, label("Label21", QStringLiteral("Install:"), cboInstall), cboInstall);
+    pair(line, 0, label("Label18", QStringLiteral("File date:"), dteFile), dteFile);
+    pair(line++, 2, label("dteTrialEndDate", QStringLiteral("Expire date:"), dteExpire), dteExpire);
     pair(line, 0, label("Label22", QStringLiteral("Trial period (days):"), edtTrialPeriod), edtTrialPeriod);
-    pair(line, 2, label("dteTrialEndDate", QStringLiteral("Expire date:"), dteExpire), dteExpire);
-    pair(line++, 4, label("Label20", QStringLiteral("OS:"), cboOS), cboOS);
+    pair(line++, 2, label("Label20", QStringLiteral("OS:"), cboOS), cboOS);
 
     const std::tuple<const char *, QString, QWidget *> wide[] = {
         {"Label13", QStringLiteral("Program Url:"), edtProgUrl},
@@ -423,16 +469,16 @@ QWidget *TfrmConfig::buildProgramPage()
         {"Label15", QStringLiteral("Keywords:"), edtKeywords},
     };
     for (const auto &[name, caption, field] : wide)
-        pair(line++, 0, label(name, caption, field), field, 5);
+        pair(line++, 0, label(name, caption, field), field, 3);
 
     auto *notes = new QHBoxLayout;
     notes->addWidget(memSysReq, 1);
     notes->addWidget(label("Label30", QStringLiteral("Limitations:"), memLimitations), 0, Qt::AlignTop);
     notes->addWidget(memLimitations, 1);
     grid->addWidget(label("Label29", QStringLiteral("Requirements:"), memSysReq), line, 0, Qt::AlignTop);
-    grid->addLayout(notes, line++, 1, 1, 5);
+    grid->addLayout(notes, line++, 1, 1, 3);
     grid->addWidget(label("Label31", QStringLiteral("Reviewer notes:"), memRevNotes), line, 0, Qt::AlignTop);
-    grid->addWidget(memRevNotes, line++, 1, 1, 5);
+    grid->addWidget(memRevNotes, line++, 1, 1, 3);
 
     setTabOrder({cboProgramName, edtVersion, edtFileSize, btnBrowseFile, edtFileSizeK, edtPrice, cboLicense,
                  dteFile, cboInstall, edtTrialPeriod, dteExpire, cboOS, edtProgUrl, edtPurchaseUrl,
@@ -882,6 +928,7 @@ void TfrmConfig::done(int result)
     if (m_closed)
         return;
     m_closed = true;
+    KeepSize(this);
     FormDestroy();
 }
 

@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSet>
 #include <QStandardPaths>
@@ -67,26 +68,6 @@ void showWindow(QWidget *window)
     window->activateWindow();
 }
 
-// A language's name as its menu item's caption: its first letter or digit
-// that no item before it uses becomes the access key.
-QString withAccessKey(const QString &name, QSet<QChar> &used)
-{
-    QString caption = QString(name).replace(u'&', QLatin1String("&&"));
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == u'&') {
-            ++i; // a "&&" stands for the character itself
-            continue;
-        }
-        const QChar key = caption[i].toLower();
-        if (key.isLetterOrNumber() && !used.contains(key)) {
-            used.insert(key);
-            caption.insert(i, u'&');
-            break;
-        }
-    }
-    return caption;
-}
-
 } // namespace
 
 TForm1::TForm1(QWidget *parent)
@@ -110,9 +91,11 @@ TForm1::TForm1(QWidget *parent)
     Language1->OnAfterTranslation = [this](QObject *) {
         m_caption = windowTitle();
         updateTitle();
+        NameIconButtons(this);
     };
     if (AppConfig->Language != QLatin1String("English"))
         Language1->ApplyLanguage();
+    NameIconButtons(this);
     setMessageLookup([this](const QString &text) { return Language1->Msg(text); });
 
     fillLanguageMenu();
@@ -196,6 +179,7 @@ void TForm1::buildBars()
     connect(ForwardAction, &QAction::triggered, this, &TForm1::ForwardClick);
     connect(StopAction, &QAction::triggered, this, &TForm1::StopClick);
     connect(RefreshAction, &QAction::triggered, this, &TForm1::RefreshClick);
+    RefreshAction->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)});
 
     CoolBar1 = new QWidget;
     CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
@@ -308,6 +292,14 @@ void TForm1::buildBars()
     m_progress->setTextFormat(Qt::PlainText);
     m_progress->hide();
     StatusBar1->addPermanentWidget(m_progress);
+    // Shown while a download runs; stops it and deletes what it saved.
+    CancelDownloadBtn = new QToolButton;
+    CancelDownloadBtn->setObjectName(QStringLiteral("CancelDownloadBtn"));
+    CancelDownloadBtn->setText(QStringLiteral("Cancel download"));
+    CancelDownloadBtn->setAutoRaise(true);
+    CancelDownloadBtn->hide();
+    connect(CancelDownloadBtn, &QToolButton::clicked, this, &TForm1::cancelDownloads);
+    StatusBar1->addPermanentWidget(CancelDownloadBtn);
     setStatusBar(StatusBar1);
 }
 
@@ -335,10 +327,15 @@ void TForm1::buildMenus()
     connect(addItem(file, "Exit1", QStringLiteral("E&xit")), &QAction::triggered, this, &QWidget::close);
 
     QMenu *view = menu("View1", QStringLiteral("&View"));
-    connect(addItem(view, "Dataselector1", QStringLiteral("&Data selector"), QKeySequence(Qt::CTRL | Qt::Key_D)),
-            &QAction::triggered, this, [] { showWindow(frmData); });
-    connect(addItem(view, "Sites1", QStringLiteral("&Sites"), QKeySequence(Qt::CTRL | Qt::Key_S)),
-            &QAction::triggered, this, [] { showWindow(frmSites); });
+    QAction *dataSelector = addItem(view, "Dataselector1", QStringLiteral("&Data selector"),
+                                    QKeySequence(Qt::CTRL | Qt::Key_D));
+    connect(dataSelector, &QAction::triggered, this, [] { showWindow(frmData); });
+    QAction *siteSelector = addItem(view, "Sites1", QStringLiteral("&Sites"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(siteSelector, &QAction::triggered, this, [] { showWindow(frmSites); });
+    // The selectors come up from every window of the program, a selector
+    // or the help included (a modal box still blocks them).
+    for (QAction *selector : {dataSelector, siteSelector})
+        selector->setShortcutContext(Qt::ApplicationShortcut);
     connect(addItem(view, "Overview1", QStringLiteral("S&ubmission overview"),
                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)),
             &QAction::triggered, this, [this] { ShowOverview(this); });
@@ -479,7 +476,12 @@ void TForm1::buildWebMenu()
     auto pageAction = [this](QWebEnginePage::WebAction action) {
         return [this, action] { m_page->triggerAction(action); };
     };
-    item("OpenLink1", QStringLiteral("Open link in new &window"),
+    item("OpenLink1", QStringLiteral("Open link in new &window"), [this] {
+        QWebEngineView *window = openWindow(QStringLiteral("LinkWindow"), m_menuLink);
+        window->setWindowTitle(m_menuLink.toString());
+        connect(window, &QWebEngineView::titleChanged, window, &QWidget::setWindowTitle);
+    });
+    item("OpenLinkExternal1", QStringLiteral("Open link in &your web browser"),
          [this] { LaunchUrl(m_menuLink.toString(), false, this); });
     item("SaveLink1", QStringLiteral("Save &link..."), pageAction(QWebEnginePage::DownloadLinkToDisk));
     item("CopyLink1", QStringLiteral("Copy link a&ddress"), pageAction(QWebEnginePage::CopyLinkToClipboard));
@@ -507,6 +509,7 @@ void TForm1::showWebMenu(const QPoint &pos)
     const bool page = !m_page->url().isEmpty() && m_page->url() != kBlank;
     const std::pair<const char *, bool> shown[] = {
         {"OpenLink1", link},
+        {"OpenLinkExternal1", link},
         {"SaveLink1", link},
         {"CopyLink1", link},
         {"Cut1", flags.testFlag(Flag::CanCut)},
@@ -526,30 +529,45 @@ void TForm1::showWebMenu(const QPoint &pos)
 // in stays as it is.
 void TForm1::viewSource()
 {
-    auto *source = new QWebEngineView(this);
-    source->setWindowFlag(Qt::Window);
-    source->setAttribute(Qt::WA_DeleteOnClose);
-    source->setObjectName(QStringLiteral("SourceWindow"));
-    source->setWindowTitle(m_page->url().toString());
-    source->setUrl(QUrl(QStringLiteral("view-source:") + m_page->url().toString()));
-    TranslateEngineActions(source->page());
-    source->resize(size());
-    source->show();
+    QWebEngineView *source = openWindow(QStringLiteral("SourceWindow"),
+                                        QUrl(QStringLiteral("view-source:") + m_page->url().toString()));
+    source->setWindowTitle(TranslateMsg(QStringLiteral("Source of %1")).arg(m_page->url().toString()));
+}
+
+QWebEngineView *TForm1::openWindow(const QString &name, const QUrl &url)
+{
+    auto *view = new QWebEngineView(this);
+    view->setWindowFlag(Qt::Window);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->setObjectName(name);
+    view->setPage(new QWebEnginePage(m_page->profile(), view));
+    view->setUrl(url);
+    TranslateEngineActions(view->page());
+    // Closed as a browser's tab is; F1 opens the help as in the main window.
+    auto *close = new QAction(view);
+    close->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)});
+    connect(close, &QAction::triggered, view, &QWidget::close);
+    auto *help = new QAction(view);
+    help->setShortcut(Qt::Key_F1);
+    connect(help, &QAction::triggered, view, [] { HelpWindow()->showContents(); });
+    view->addActions({close, help});
+    view->setWindowIcon(windowIcon());
+    view->resize(size());
+    view->show();
+    return view;
 }
 
 void TForm1::placeWindow()
 {
     if (const auto kept = TWindowPlaces().place(objectName())) {
-        setGeometry(WindowPlaces::onScreens(kept->rect, ScreenAreas()));
+        setGeometry(WindowPlaces::onScreens(kept->rect, ScreenAreas(), WindowFrame(this)));
         if (kept->maximized)
             setWindowState(Qt::WindowMaximized);
         return;
     }
     const QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect();
-    QRect place(QPoint(), QSize(503, 370));
-    place.moveCenter(area.center());
-    setGeometry(WindowPlaces::fitInto(place, area));
+    const QRect area = screen ? screen->availableGeometry().marginsRemoved(WindowFrame(this)) : QRect();
+    setGeometry(WindowPlaces::firstPlace(area, QSize(503, 370), SelectorsWidth));
 }
 
 void TForm1::saveWindowPlaces()
@@ -576,7 +594,7 @@ void TForm1::fillLanguageMenu()
         const QString path = ShareDir() + name + QStringLiteral(".lng");
         if (name.isEmpty() || !QFileInfo::exists(path))
             continue;
-        auto *item = new QAction(withAccessKey(LanguageDisplayName(path), keys), this);
+        auto *item = new QAction(WithAccessKeys({LanguageDisplayName(path).replace(u'&', QLatin1String("&&"))}, keys).constFirst(), this);
         item->setObjectName(QStringLiteral("Language_") + name);
         item->setData(name);
         item->setCheckable(true);
@@ -840,6 +858,8 @@ void TForm1::downloadRequested(QWebEngineDownloadRequest *download)
                       }).arg(name, done));
     });
     connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download, path] {
+        m_downloads.removeAll(download);
+        CancelDownloadBtn->setVisible(!m_downloads.isEmpty());
         switch (download->state()) {
         case QWebEngineDownloadRequest::DownloadCompleted:
             setStatusText(TranslateSentence(QStringLiteral("Download complete: %1"), [] {
@@ -857,6 +877,16 @@ void TForm1::downloadRequested(QWebEngineDownloadRequest *download)
         }
     });
     download->accept();
+    m_downloads << download;
+    CancelDownloadBtn->show();
+}
+
+void TForm1::cancelDownloads()
+{
+    for (const QPointer<QWebEngineDownloadRequest> &download : std::as_const(m_downloads)) {
+        if (download)
+            download->cancel();
+    }
 }
 
 // A certificate the engine does not trust: the user decides once per site
@@ -911,6 +941,18 @@ void TForm1::Checkforupdates1Click()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    // A running download is stopped only when the user says so.
+    m_downloads.removeAll(nullptr);
+    if (!m_downloads.isEmpty()
+        && !Dialogs().choose(TranslateMsg(QStringLiteral("Exit")),
+                             TranslateMsg(QStringLiteral("A download is still running. If you exit now, it stops "
+                                                         "and the part already saved is deleted.")),
+                             TranslateMsg(QStringLiteral("Exit")), TranslateMsg(QStringLiteral("Keep downloading")),
+                             this)) {
+        event->ignore();
+        return;
+    }
+    cancelDownloads();
     // A running check ends at once rather than at its time-out, and shows or
     // imports nothing once the window has gone.
     m_update->Cancel();
@@ -963,9 +1005,26 @@ bool TForm1::takeAddressKey(QEvent *event)
     return true;
 }
 
+// The mouse's Back and Forward buttons step through the program's own
+// history, as the tool bar's buttons do; the engine never sees them.
+bool TForm1::takeMouseButton(QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
+        return false;
+    const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
+    if (button != Qt::BackButton && button != Qt::ForwardButton)
+        return false;
+    QAction *step = button == Qt::BackButton ? BackAction : ForwardAction;
+    if (type == QEvent::MouseButtonPress && step->isEnabled())
+        step->trigger();
+    event->accept();
+    return true;
+}
+
 bool TForm1::event(QEvent *event)
 {
-    return takeAddressKey(event) || QMainWindow::event(event);
+    return takeAddressKey(event) || takeMouseButton(event) || QMainWindow::event(event);
 }
 
 // Watches the controls that would take the keys as typing (the address box,
@@ -974,9 +1033,9 @@ bool TForm1::event(QEvent *event)
 // touched.
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (takeAddressKey(event))
-        return true;
     QWidget *page = WebBrowser1->focusProxy();
+    if (takeAddressKey(event) || (watched == page && takeMouseButton(event)))
+        return true;
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);

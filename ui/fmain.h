@@ -3,6 +3,7 @@
 #include "browsehistory.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QMainWindow>
 #include <QUrl>
 #include <memory>
@@ -57,6 +58,7 @@ public:
     QToolButton *StopBtn = nullptr;
     QToolButton *RefreshBtn = nullptr;
     QToolButton *FillFormBtn = nullptr;
+    QToolButton *CancelDownloadBtn = nullptr;
     QMenu *Language2 = nullptr;
     // The find bar below the page: its text, the match count and its buttons.
     QWidget *FindBar = nullptr;
@@ -114,6 +116,10 @@ private:
     void buildFindBar();
     void buildWebMenu();
     void placeWindow();
+    void cancelDownloads();
+    // A window of the program's own that shows url (a link, a page's source),
+    // closed by Ctrl+W or Escape.
+    QWebEngineView *openWindow(const QString &name, const QUrl &url);
     void saveWindowPlaces();
     void fillLanguageMenu();
     // Puts the check mark on the Language item of that name only.
@@ -131,6 +137,7 @@ private:
     void downloadRequested(QWebEngineDownloadRequest *download);
     void certificateError(const QWebEngineCertificateError &error);
     bool isAddressKey(const QKeyEvent *event) const;
+    bool takeMouseButton(QEvent *event);
     bool takeAddressKey(QEvent *event);
     QString currentHost() const;
 
@@ -153,6 +160,7 @@ private:
     TWebPage *m_page = nullptr;
     QLabel *m_panel0 = nullptr;
     QLabel *m_progress = nullptr;
+    QList<QPointer<QWebEngineDownloadRequest>> m_downloads;
     QAction *m_address = nullptr;
     std::unique_ptr<TUpdateCheck> m_update;
     TFormFiller *m_filler = nullptr;

@@ -327,7 +327,20 @@ void TfrmSites::buildPanel(QWidget *body)
     grid->addWidget(Label1, 2, 0);
     grid->addWidget(DBEdit1, 2, 1);
     grid->addWidget(Label2, 3, 0);
-    grid->addWidget(DBEdit2, 3, 1);
+    // The password shows as dots, and as text while its button is held down.
+    DBEdit2->setEchoMode(QLineEdit::Password);
+    auto *showPassword = new QToolButton(Panel1);
+    showPassword->setObjectName(QStringLiteral("btnShowPassword"));
+    showPassword->setText(QStringLiteral("Show"));
+    showPassword->setToolTip(QStringLiteral("Shows the password while held down"));
+    showPassword->setFocusPolicy(Qt::NoFocus);
+    connect(showPassword, &QToolButton::pressed, DBEdit2, [this] { DBEdit2->setEchoMode(QLineEdit::Normal); });
+    connect(showPassword, &QToolButton::released, DBEdit2, [this] { DBEdit2->setEchoMode(QLineEdit::Password); });
+    auto *password = new QHBoxLayout;
+    password->setSpacing(2);
+    password->addWidget(DBEdit2, 1);
+    password->addWidget(showPassword);
+    grid->addLayout(password, 3, 1);
 
     Label3 = label("Label3", QStringLiteral("Site notes"));
     DBMemo1 = memo("DBMemo1", Panel1);

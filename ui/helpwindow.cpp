@@ -5,6 +5,7 @@
 #include "textfile.h"
 #include "windowlanguage.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -192,6 +193,12 @@ THelpWindow::THelpWindow(const QString &folder, QWidget *parent)
         }
     });
 
+    // F1 here opens the contents.
+    auto *contents = new QAction(this);
+    contents->setShortcut(Qt::Key_F1);
+    connect(contents, &QAction::triggered, this, &THelpWindow::showContents);
+    addAction(contents);
+
     ApplyChosenLanguage(WindowLanguage(this));
 }
 
@@ -252,6 +259,18 @@ void THelpWindow::filterKeywords(const QString &text)
 void THelpWindow::showPage(const QString &file)
 {
     m_browser->setSource(QUrl::fromLocalFile(QDir(m_index.folder()).filePath(file)));
+    bringUp();
+}
+
+void THelpWindow::bringUp()
+{
+    // While a selector is shown, the help stays on top too, so it does not
+    // open under it.
+    bool onTopShown = false;
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        onTopShown = onTopShown || (w != this && w->isVisible() && w->windowFlags() & Qt::WindowStaysOnTopHint);
+    if (onTopShown != bool(windowFlags() & Qt::WindowStaysOnTopHint))
+        setWindowFlag(Qt::WindowStaysOnTopHint, onTopShown);
     show();
     raise();
     activateWindow();
@@ -268,8 +287,7 @@ void THelpWindow::showKeywordSearch(const QString &keyword)
     m_tabs->setCurrentIndex(1);
     m_keywordEdit->setText(keyword);
     filterKeywords(keyword);
-    show();
-    raise();
+    bringUp();
     m_keywordEdit->setFocus();
 }
 

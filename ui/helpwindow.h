@@ -60,6 +60,9 @@ public:
     void showKeywordSearch(const QString &keyword);
     void showContext(int context);
     void showPage(const QString &file);
+    // Shows the window above the other windows, and above the selectors
+    // where one is shown.
+    void bringUp();
     // Shows the pages of the language with that locale name from now on,
     // the page on show included; empty for English.
     void setLanguage(const QString &locale);

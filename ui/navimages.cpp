@@ -125,3 +125,40 @@ QIcon SiteToolImage(int index)
     const QPixmap own = drawSiteTool(index);
     return QIcon::fromTheme(QString::fromLatin1(themeNames[index]), QIcon(own));
 }
+
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128}) {
+        QPixmap picture(size, size);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 128.0, size / 128.0);
+        QLinearGradient tile(0, 6, 0, 122);
+        tile.setColorAt(0, QColor(0x2f, 0x7f, 0xc1));
+        tile.setColorAt(1, QColor(0x1d, 0x4f, 0x8a));
+        p.setPen(Qt::NoPen);
+        p.setBrush(tile);
+        p.drawRoundedRect(QRectF(6, 6, 116, 116), 24, 24);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::RoundCap));
+        p.drawEllipse(QPointF(64, 56), 34, 34);
+        p.drawEllipse(QPointF(64, 56), 14, 34);
+        p.drawLine(QPointF(30, 56), QPointF(98, 56));
+        p.drawLine(QPointF(35, 39), QPointF(93, 39));
+        p.drawLine(QPointF(35, 73), QPointF(93, 73));
+        const QColor blue(0x1d, 0x4f, 0x8a);
+        const QColor orange(0xf5, 0xa6, 0x23);
+        p.setPen(QPen(blue, 20, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(64, 106), QPointF(64, 84));
+        p.setPen(QPen(orange, 10, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(64, 106), QPointF(64, 86));
+        p.setPen(QPen(blue, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(orange);
+        p.drawPolygon(QPolygonF{QPointF(46, 92), QPointF(64, 70), QPointF(82, 92)});
+        p.end();
+        icon.addPixmap(picture);
+    }
+    return icon;
+}

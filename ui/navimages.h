@@ -11,3 +11,7 @@ QIcon NavigatorImage(int index);
 // 2 Submit, 3 Update (edit page), 4 Help. Each is the desktop's icon of
 // that kind when its icon theme has one, else a picture of our own.
 QIcon SiteToolImage(int index);
+
+// The program's own icon for its windows, drawn as the desktop icon
+// example.quorvane.Submit.svg shows it: a globe and an arrow going up to it.
+QIcon ProgramIcon();

@@ -6,6 +6,8 @@
 #include "language.h"
 #include "windowlanguage.h"
 #include "pathlists.h"
+#include "showerror.h"
+#include "translatemsg.h"
 #include "windowplaces.h"
 
 #include <QAction>
@@ -38,6 +40,44 @@ QList<QRect> ScreenAreas()
     return areas;
 }
 
+QMargins WindowFrame(const QWidget *window)
+{
+    if (window->isWindow() && window->testAttribute(Qt::WA_WState_Created) && window->isVisible()) {
+        const QRect outside = window->frameGeometry();
+        const QRect inside = window->geometry();
+        return {inside.left() - outside.left(), inside.top() - outside.top(), outside.right() - inside.right(),
+                outside.bottom() - inside.bottom()};
+    }
+    if (window->windowFlags() & Qt::FramelessWindowHint)
+        return {};
+    const int border = 4;
+    return {border, window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border};
+}
+
+void PlaceAtKeptSize(QWidget *window, const QSize &defaultSize)
+{
+    const auto kept = TWindowPlaces().place(window->objectName());
+    QRect place(QPoint(), kept ? kept->rect.size() : defaultSize);
+    const QWidget *owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (owner)
+        place.moveCenter(owner->geometry().center());
+    else if (screen)
+        place.moveCenter(screen->availableGeometry().center());
+    window->setGeometry(WindowPlaces::onScreens(place, ScreenAreas(), WindowFrame(window)));
+}
+
+void KeepSize(QWidget *window)
+{
+    try {
+        TWindowPlaces places;
+        places.setPlace(window->objectName(), {window->normalGeometry(), false});
+        places.save();
+    } catch (const std::exception &e) {
+        ShowException(e, window);
+    }
+}
+
 TCaptionStrip::TCaptionStrip(QWidget *window)
     : QWidget(window)
 {
@@ -49,6 +89,7 @@ TCaptionStrip::TCaptionStrip(QWidget *window)
     m_close->setFocusPolicy(Qt::NoFocus);
     m_close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     m_close->setIconSize(QSize(10, 10));
+    m_close->setAccessibleName(TranslateMsg(QStringLiteral("Close")));
     connect(m_close, &QToolButton::clicked, window, &QWidget::close);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 1, 0);
@@ -175,7 +216,9 @@ QRect TSelectorWindow::openingPlace(const QRect &own) const
     const QRect area = screen ? screen->availableGeometry() : QRect();
     if (!main)
         return WindowPlaces::fitInto(own, area);
-    return WindowPlaces::beside(own, main->frameGeometry(), taken, area);
+    // The data selector on the left of the main window, the site selector on
+    // its right, where they fit alike.
+    return WindowPlaces::beside(own, main->frameGeometry(), taken, area, objectName() == QLatin1String("frmData"));
 }
 
 QRect TSelectorWindow::keptPlace() const

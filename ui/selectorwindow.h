@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -11,6 +12,22 @@ class TLanguage;
 
 // The available area of each screen, the primary screen first.
 QList<QRect> ScreenAreas();
+
+// What the window manager puts around window: its real frame once shown,
+// before that a title bar's height above and a thin border around.
+QMargins WindowFrame(const QWidget *window);
+
+// Opens window at the size it had last time (else defaultSize), centred on
+// its parent's window or on the primary screen, wholly on a screen.
+void PlaceAtKeptSize(QWidget *window, const QSize &defaultSize);
+
+// Keeps window's size for the next time it opens; a state file that cannot
+// be written is told.
+void KeepSize(QWidget *window);
+
+// The width the two selectors take side by side with the main window, at
+// their own sizes and with their gaps.
+constexpr int SelectorsWidth = 259 + 256 + 2 * 8;
 
 // The slim caption strip of a selector window. The window is frameless, so
 // the strip stands in for the title bar: it shows the window's title, a press

@@ -15,8 +15,11 @@ private slots:
     void fitIntoMovesAndShrinks();
     void placeNoScreenShowsGoesOntoOne_data();
     void placeNoScreenShowsGoesOntoOne();
-    void selectorsOpenBesideTheMainWindow_data();
-    void selectorsOpenBesideTheMainWindow();
+    void titleBarStaysOnTheScreen();
+    void firstPlaceIsAComfortableShare_data();
+    void firstPlaceIsAComfortableShare();
+    void selectorsCoverTheLeastOfTheMainWindow_data();
+    void selectorsCoverTheLeastOfTheMainWindow();
     void stateFileKeepsPlaces();
     void unusableNumbersAreNoPlace_data();
     void unusableNumbersAreNoPlace();
@@ -67,35 +70,72 @@ void TstWindowPlaces::placeNoScreenShowsGoesOntoOne()
     QCOMPARE(onScreens(place, {}), place);
 }
 
-void TstWindowPlaces::selectorsOpenBesideTheMainWindow_data()
+void TstWindowPlaces::titleBarStaysOnTheScreen()
 {
-    QTest::addColumn<QRect>("area");
-    QTest::addColumn<bool>("beside");
-    QTest::newRow("1280 by 1024") << QRect(0, 0, 1280, 1024) << true;
-    QTest::newRow("800 by 600") << QRect(0, 0, 800, 600) << false;
+    // A place kept on a large screen, reopened on 800 by 600: the frame the
+    // window manager adds, title bar first, is on the screen too.
+    const QMargins frame(4, 30, 4, 4);
+    const QRect placed = onScreens(QRect(100, 0, 1200, 900), {QRect(0, 0, 800, 600)}, frame);
+    QCOMPARE(placed, QRect(4, 30, 792, 566));
+    QCOMPARE(onScreens(QRect(10, 40, 300, 200), {QRect(0, 0, 800, 600)}, frame), QRect(10, 40, 300, 200));
 }
 
-void TstWindowPlaces::selectorsOpenBesideTheMainWindow()
+void TstWindowPlaces::firstPlaceIsAComfortableShare_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QRect>("place");
+    QTest::newRow("800 by 600") << QRect(0, 0, 800, 600) << QRect(133, 100, 533, 400);
+    QTest::newRow("1024 by 768") << QRect(0, 0, 1024, 768) << QRect(171, 128, 682, 512);
+    // Narrowed to leave the selectors their room beside it.
+    QTest::newRow("1280 by 1024") << QRect(0, 0, 1280, 1024) << QRect(265, 171, 749, 682);
+    QTest::newRow("1920 by 1080 beside a panel") << QRect(64, 0, 1856, 1080) << QRect(373, 180, 1237, 720);
+    QTest::newRow("smaller than the least size") << QRect(0, 0, 640, 480) << QRect(68, 55, 503, 370);
+}
+
+void TstWindowPlaces::firstPlaceIsAComfortableShare()
 {
     QFETCH(QRect, area);
-    QFETCH(bool, beside);
-    QRect main(QPoint(), QSize(503, 370));
-    main.moveCenter(area.center());
-    const QRect data = WindowPlaces::beside(QRect(413, 136, 259, 555), main, {}, area);
-    const QRect sites = WindowPlaces::beside(QRect(706, 128, 256, 512), main, {data}, area);
+    QFETCH(QRect, place);
+    QCOMPARE(firstPlace(area, QSize(503, 370), 259 + 256 + 2 * Gap), place);
+}
+
+void TstWindowPlaces::selectorsCoverTheLeastOfTheMainWindow_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<bool>("roomBeside");
+    QTest::newRow("800 by 600") << QRect(0, 0, 800, 600) << false;
+    QTest::newRow("1024 by 768") << QRect(0, 0, 1024, 768) << false;
+    QTest::newRow("1280 by 1024") << QRect(0, 0, 1280, 1024) << true;
+    QTest::newRow("1920 by 1080") << QRect(0, 0, 1920, 1080) << true;
+}
+
+void TstWindowPlaces::selectorsCoverTheLeastOfTheMainWindow()
+{
+    QFETCH(QRect, area);
+    QFETCH(bool, roomBeside);
+    const QRect main = firstPlace(area, QSize(503, 370), 259 + 256 + 2 * Gap);
+    const QRect data = WindowPlaces::beside(QRect(413, 136, 259, 555), main, {}, area, true);
+    const QRect sites = WindowPlaces::beside(QRect(706, 128, 256, 512), main, {data}, area, false);
     for (const QRect &selector : {data, sites})
         QVERIFY(area.contains(selector));
-    if (beside) {
+    QVERIFY(!data.intersects(sites));
+    QCOMPARE(sites.size(), QSize(256, qMin(512, area.height())));
+    if (roomBeside) {
         // The data selector on the left, the site selector on the right, as
-        // their own places have them; neither covers the main window.
-        QVERIFY(!data.intersects(main) && !sites.intersects(main) && !data.intersects(sites));
+        // their own places have them, level with the main window's top.
         QVERIFY(data.right() < main.left() && sites.left() > main.right());
         QCOMPARE(data.top(), main.top());
-        QCOMPARE(sites.size(), QSize(256, 512));
+        QCOMPARE(sites.top(), main.top());
     } else {
-        QCOMPARE(data, fitInto(QRect(413, 136, 259, 555), area));
-        QCOMPARE(sites, fitInto(QRect(706, 128, 256, 512), area));
+        // Against the screen's sides, where they cover only a strip of the
+        // main window's sides, never its middle (tool bar, address box).
+        QCOMPARE(data.left(), area.left());
+        QCOMPARE(sites.right(), area.right());
+        QVERIFY(data.right() < main.center().x() - 100 && sites.left() > main.center().x() + 100);
     }
+    // A main window that takes the whole screen leaves no place free: the
+    // selectors still open on the screen.
+    QVERIFY(area.contains(WindowPlaces::beside(QRect(413, 136, 259, 555), area, {}, area, true)));
 }
 
 void TstWindowPlaces::stateFileKeepsPlaces()

@@ -84,7 +84,7 @@ void TstInstall::installedFiles()
         u"quorvane-submit/Deutsch.lng"_qs, u"quorvane-submit/Francais.lng"_qs, u"quorvane-submit/English.lng"_qs,
         u"quorvane-submit/help/index.html"_qs, u"quorvane-submit/catalogue/sites.csv"_qs,
         u"applications/"_qs + AppId + u".desktop"_qs, u"metainfo/"_qs + AppId + u".metainfo.xml"_qs,
-        u"icons/hicolor/scalable/apps/"_qs + AppId + u".svg"_qs,
+        u"icons/hicolor/scalable/apps/"_qs + AppId + u".svg"_qs, u"doc/quorvane-submit/copyright"_qs,
     };
     for (const QString &file : shipped)
         QVERIFY2(QFileInfo(m_share + u'/' + file).isFile(), qPrintable(file));

@@ -5,6 +5,7 @@
 
 #include <QDesktopServices>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
 
@@ -48,6 +49,8 @@ private slots:
     void translateSentence();
     void plainToolTip_data();
     void plainToolTip();
+    void withAccessKeys_data();
+    void withAccessKeys();
 };
 
 void TstTextHelpers::fileNameNoExt_data()
@@ -303,6 +306,39 @@ void TstTextHelpers::plainToolTip()
     QFETCH(QString, text);
     QFETCH(QString, tip);
     QCOMPARE(PlainToolTip(text), tip);
+}
+
+void TstTextHelpers::withAccessKeys_data()
+{
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QString>("taken");
+    QTest::addColumn<QStringList>("keyed");
+    QTest::newRow("word starts first") << QStringList{u"Company:"_qs, u"Contact Email:"_qs} << QString()
+                                       << QStringList{u"&Company:"_qs, u"Contact &Email:"_qs};
+    QTest::newRow("own keys kept, doubles dropped")
+        << QStringList{u"Da&tei"_qs, u"&Tabelle"_qs, u"R&&D"_qs} << QString()
+        << QStringList{u"Da&tei"_qs, u"T&abelle"_qs, u"&R&&D"_qs};
+    QTest::newRow("keys taken elsewhere") << QStringList{u"File"_qs, u"Fine"_qs} << u"f"_qs
+                                          << QStringList{u"F&ile"_qs, u"Fi&ne"_qs};
+    QTest::newRow("free letters first") << QStringList{u"Set"_qs, u"Sat"_qs, u"State"_qs} << u"a"_qs
+                                        << QStringList{u"&Set"_qs, u"Sa&t"_qs, u"Stat&e"_qs};
+    // "a" has only its "a": "ab" moves along to its "b".
+    QTest::newRow("moved along for another") << QStringList{u"ab"_qs, u"a"_qs} << QString()
+                                             << QStringList{u"a&b"_qs, u"&a"_qs};
+    QTest::newRow("nothing free") << QStringList{u"ab"_qs, u"ba"_qs, u"ab"_qs} << QString()
+                                  << QStringList{u"&ab"_qs, u"&ba"_qs, u"ab"_qs};
+}
+
+void TstTextHelpers::withAccessKeys()
+{
+    QFETCH(QStringList, captions);
+    QFETCH(QString, taken);
+    QFETCH(QStringList, keyed);
+    QSet<QChar> used(taken.begin(), taken.end());
+    QCOMPARE(WithAccessKeys(captions, used), keyed);
+    QCOMPARE(used.size(), qsizetype(taken.size() + std::count_if(keyed.begin(), keyed.end(), [](const QString &c) {
+                                        return c.contains(QRegularExpression(u"&[^&]"_qs));
+                                    })));
 }
 
 QTEST_MAIN(TstTextHelpers)

@@ -106,7 +106,9 @@ const QStringList kMessageKeys = {
     u"Line %1 of the site catalogue has a site name longer than %2 characters."_qs,
     u"The site catalogue is larger than %1 MiB; nothing was imported."_qs,
     u"The site catalogue lists more than %1 sites; nothing was imported."_qs,
-    u"%1 of %2"_qs, u"No matches"_qs, u"Save as"_qs, u"All Files|*"_qs, u"Web Pages|*.html;*.htm"_qs,
+    u"%1 of %2"_qs, u"Source of %1"_qs, u"More buttons"_qs, u"Close"_qs,
+    u"A download is still running. If you exit now, it stops and the part already saved is deleted."_qs,
+    u"Exit"_qs, u"Keep downloading"_qs, u"No matches"_qs, u"Save as"_qs, u"All Files|*"_qs, u"Web Pages|*.html;*.htm"_qs,
     u"Downloading"_qs, u"Download complete"_qs, u"Download failed"_qs, u"Certificate Error"_qs,
     u"The certificate of this site is not trusted."_qs, u"Continue anyway"_qs, u"Go back"_qs, u"OK"_qs,
     u"Cancel"_qs, u"Choose a file to upload"_qs,
@@ -265,7 +267,7 @@ void TstTranslations::pathLists()
 {
     QCOMPARE(LanguageWindows(), (QStringList{u"Form1"_qs, u"frmConfig"_qs, u"frmData"_qs, u"frmSites"_qs,
                                               u"frmOverview"_qs, u"AboutBox"_qs, u"HelpWindow"_qs}));
-    const QList<int> sizes = {52, 64, 1, 26, 19, 6, 4};
+    const QList<int> sizes = {54, 64, 1, 28, 19, 6, 4};
     for (int i = 0; i < sizes.size(); ++i) {
         const QString window = LanguageWindows().at(i);
         QStringList paths = LanguagePaths(window);

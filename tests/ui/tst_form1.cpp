@@ -22,6 +22,8 @@
 #include "windowplaces.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -45,6 +47,7 @@
 #include <QToolButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -162,6 +165,13 @@ private slots:
     void contextMenuOffersWhatWorks();
     void pageBoxesGoThroughTheDialogs();
     void windowPlacesFitTheScreenAndAreKept();
+    void mouseButtonsFollowTheProgramsHistory();
+    void reloadKeys_data();
+    void reloadKeys();
+    void selectorAndHelpKeysFromEveryWindow();
+    void everyButtonHasAName_data();
+    void everyButtonHasAName();
+    void downloadCancelledOrAskedOnExit();
 
 private:
     // Puts the focus in the address box (Ctrl+L), types an address, presses
@@ -1171,11 +1181,23 @@ void TstForm1::contextMenuOffersWhatWorks()
     };
 
     rightClick(QPoint(20, 40)); // on the link
-    QCOMPARE(shown(), (QStringList{u"Back1"_qs, u"Forward1"_qs, u"Refresh1"_qs, u"OpenLink1"_qs, u"SaveLink1"_qs,
-                                   u"CopyLink1"_qs, u"OpenExternal1"_qs, u"SavePage1"_qs, u"ViewSource1"_qs}));
-    QAction *openLink = action("OpenLink1");
-    QTest::mouseClick(m_form->WebMenu, Qt::LeftButton, {}, m_form->WebMenu->actionGeometry(openLink).center());
+    QCOMPARE(shown(), (QStringList{u"Back1"_qs, u"Forward1"_qs, u"Refresh1"_qs, u"OpenLink1"_qs,
+                                   u"OpenLinkExternal1"_qs, u"SaveLink1"_qs, u"CopyLink1"_qs, u"OpenExternal1"_qs,
+                                   u"SavePage1"_qs, u"ViewSource1"_qs}));
+    // The system browser has its own item ...
+    QTest::mouseClick(m_form->WebMenu, Qt::LeftButton, {},
+                      m_form->WebMenu->actionGeometry(action("OpenLinkExternal1")).center());
     QCOMPARE(catcher.opened, QList<QUrl>{QUrl(url("/b"))});
+    // ... and a new window is one of the program's own.
+    rightClick(QPoint(20, 40));
+    QTest::mouseClick(m_form->WebMenu, Qt::LeftButton, {},
+                      m_form->WebMenu->actionGeometry(action("OpenLink1")).center());
+    auto *linked = m_form->findChild<QWebEngineView *>(u"LinkWindow"_qs);
+    QVERIFY(linked && linked->isWindow() && linked->isVisible());
+    QCOMPARE(linked->url(), QUrl(url("/b")));
+    QCOMPARE(catcher.opened.size(), 1);
+    QCOMPARE(m_form->Browse().History(), QStringList{url("/a")});
+    linked->close();
 
     rightClick(QPoint(20, page->height() - 10)); // below the text
     QCOMPARE(shown(), (QStringList{u"Back1"_qs, u"Forward1"_qs, u"Refresh1"_qs, u"OpenExternal1"_qs,
@@ -1185,9 +1207,16 @@ void TstForm1::contextMenuOffersWhatWorks()
     auto *source = m_form->findChild<QWebEngineView *>(u"SourceWindow"_qs);
     QVERIFY(source && source->isWindow() && source->isVisible());
     QCOMPARE(source->url(), QUrl(u"view-source:"_qs + url("/a")));
+    QCOMPARE(source->windowTitle(), u"Source of "_qs + url("/a"));
     // The form being filled in stays.
     QCOMPARE(m_form->WebBrowser1->url(), QUrl(url("/a")));
     QCOMPARE(m_form->Browse().History(), QStringList{url("/a")});
+    // Ctrl+W or Escape closes it.
+    const QPointer<QWebEngineView> shownSource(source);
+    source->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(source));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : source, Qt::Key_Escape);
+    QTRY_VERIFY(!shownSource);
 
     // Save page goes through the downloads: asked where, then saved there.
     m_dialogs->fileAnswers << m_dir->file(u"page.html"_qs);
@@ -1226,8 +1255,17 @@ void TstForm1::windowPlacesFitTheScreenAndAreKept()
     // Each opens wholly on the (small) screen, in its own size.
     for (QWidget *w : std::initializer_list<QWidget *>{m_form, data.get(), sites.get()})
         QVERIFY2(screen.contains(w->geometry()), qPrintable(w->objectName()));
-    QCOMPARE(m_form->size(), QSize(503, 370));
+    // The first start takes a comfortable share of the screen; the
+    // selectors cover nothing of the main window, or only its sides.
+    QVERIFY(m_form->width() >= screen.width() / 2 && m_form->height() >= screen.height() / 2);
     QCOMPARE(sites->size(), QSize(256, 512));
+    QVERIFY(!data->geometry().intersects(sites->geometry()));
+    for (const QWidget *selector : std::initializer_list<const QWidget *>{data.get(), sites.get()}) {
+        const QRect covered = selector->geometry().intersected(m_form->frameGeometry());
+        QVERIFY2(covered.isEmpty() || covered.right() < m_form->x() + m_form->width() / 4
+                     || covered.left() > m_form->x() + m_form->width() * 3 / 4,
+                 qPrintable(selector->objectName()));
+    }
 
     // Moved, and the data selector rolled up: they reopen where they were, rolled down.
     m_form->setGeometry(40, 50, 600, 400);
@@ -1253,8 +1291,131 @@ void TstForm1::windowPlacesFitTheScreenAndAreKept()
     sites = std::make_unique<TfrmSites>();
     QVERIFY(screen.contains(sites->geometry()));
     QCOMPARE(sites->size(), QSize(256, 512));
+    // A place kept on a larger screen keeps the title bar on this one.
+    places.setPlace(u"Form1"_qs, {QRect(100, 0, 1200, 900), false});
+    places.save();
+    delete m_form;
+    m_form = new TForm1;
+    QVERIFY(m_form->y() >= m_form->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    QVERIFY(screen.contains(m_form->geometry()));
     // The settings file keeps only its own keys.
     QVERIFY(!TIniFile(m_dir->file(u"kelsprint.ini"_qs)).sectionExists(u"frmSites"_qs));
+}
+
+void TstForm1::mouseButtonsFollowTheProgramsHistory()
+{
+    open(url("/a"));
+    clickLink();
+    QCOMPARE(m_form->Browse().History(), (QStringList{url("/a"), url("/b")}));
+    QWidget *page = m_form->WebBrowser1->focusProxy();
+    for (const auto &[button, expected] : {std::pair{Qt::BackButton, url("/a")}, std::pair{Qt::ForwardButton, url("/b")}}) {
+        QSignalSpy loaded(m_form->WebBrowser1, &QWebEngineView::loadFinished);
+        QTest::mouseClick(page, button, {}, QPoint(30, 30));
+        QVERIFY(loaded.wait(20000));
+        QCOMPARE(m_form->WebBrowser1->url(), QUrl(expected));
+        QCOMPARE(m_form->cboUrl->currentText(), expected);
+    }
+    QCOMPARE(m_form->Browse().History(), (QStringList{url("/a"), url("/b")}));
+}
+
+void TstForm1::reloadKeys_data()
+{
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::newRow("F5") << QKeyCombination(Qt::Key_F5);
+    QTest::newRow("Ctrl+R") << (Qt::CTRL | Qt::Key_R);
+}
+
+void TstForm1::reloadKeys()
+{
+    QFETCH(QKeyCombination, key);
+    m_server->setReply("/count", {html(u"count"_qs, u"<script>document.title = Date.now()</script>"_qs), true});
+    open(url("/count"));
+    const QString first = m_form->WebBrowser1->title();
+    m_form->WebBrowser1->setFocus();
+    QSignalSpy loaded(m_form->WebBrowser1, &QWebEngineView::loadFinished);
+    QTest::qWait(5); // a title of another millisecond
+    press(key);
+    QVERIFY(loaded.wait(20000));
+    QTRY_VERIFY(m_form->WebBrowser1->title() != first);
+    QCOMPARE(m_form->Browse().History(), QStringList{url("/count")});
+}
+
+void TstForm1::selectorAndHelpKeysFromEveryWindow()
+{
+    auto data = std::make_unique<TfrmData>();
+    auto sites = std::make_unique<TfrmSites>();
+    // From the site selector, with the focus in it: Ctrl+D brings up the data selector.
+    sites->show();
+    sites->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(sites.get()));
+    sites->DBEdit1->setFocus();
+    press(Qt::CTRL | Qt::Key_D);
+    QVERIFY(data->isVisible());
+    sites->hide();
+    // From the help, which comes up above the shown selector.
+    HelpWindow()->showContents();
+    QVERIFY(HelpWindow()->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(QTest::qWaitForWindowActive(HelpWindow()));
+    press(Qt::CTRL | Qt::Key_S);
+    QVERIFY(sites->isVisible());
+    HelpWindow()->close();
+}
+
+void TstForm1::everyButtonHasAName_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << u"English"_qs;
+    QTest::newRow("Deutsch") << u"Deutsch"_qs;
+}
+
+void TstForm1::everyButtonHasAName()
+{
+    QFETCH(QString, language);
+    QVERIFY(QFile::copy(shippedFile(u"English.lng"_qs), m_dir->file(u"English.lng"_qs)));
+    m_form->LangExec(language);
+    auto sites = std::make_unique<TfrmSites>();
+    for (QWidget *window : {static_cast<QWidget *>(m_form), static_cast<QWidget *>(sites.get())}) {
+        for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+            // The clear button of a text box is the box's own.
+            if (button->inherits("QLineEditIconButton") || !button->isVisibleTo(window))
+                continue;
+            QAccessibleInterface *named = QAccessible::queryAccessibleInterface(button);
+            QVERIFY2(named && !named->text(QAccessible::Name).isEmpty(), qPrintable(button->objectName()));
+        }
+    }
+    QCOMPARE(m_form->RefreshBtn->accessibleName(), m_form->RefreshAction->toolTip());
+}
+
+void TstForm1::downloadCancelledOrAskedOnExit()
+{
+    // The file comes in part, then the server stays silent.
+    m_server->setReply("/big.zip", {"HTTP/1.0 200 OK\r\nContent-Type: application/zip\r\nContent-Length: 900000\r\n\r\n"
+                                        + QByteArray(20000, 'z'),
+                                    false});
+    m_server->setReply("/a", {page(u"a"_qs, url("/big.zip")), true});
+    open(url("/a"));
+    const auto startDownload = [&](const QString &file) {
+        m_dialogs->fileAnswers << m_dir->file(file);
+        m_form->WebBrowser1->page()->runJavaScript(QStringLiteral("document.getElementById('next').click()"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->CancelDownloadBtn->isVisible(), 20000);
+    };
+    startDownload(u"first.zip"_qs);
+    QTest::mouseClick(m_form->CancelDownloadBtn, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->CancelDownloadBtn->isVisible(), 20000);
+    QTRY_VERIFY(!QFile::exists(m_dir->file(u"first.zip"_qs)));
+
+    // Exit asks first: kept, the download runs on; confirmed, it stops.
+    startDownload(u"second.zip"_qs);
+    m_dialogs->questionAnswers << false << true;
+    m_form->close();
+    QVERIFY(m_form->isVisible());
+    QVERIFY(m_form->CancelDownloadBtn->isVisible());
+    QCOMPARE(m_dialogs->texts(u"choose"_qs).last(),
+             u"Exit|A download is still running. If you exit now, it stops and the part already saved is deleted."
+             "|Exit|Keep downloading"_qs);
+    m_form->close();
+    QVERIFY(!m_form->isVisible());
+    QTRY_VERIFY(!QFile::exists(m_dir->file(u"second.zip"_qs)));
 }
 
 int main(int argc, char *argv[])

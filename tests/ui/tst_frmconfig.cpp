@@ -1,4 +1,5 @@
 #include "application.h"
+#include "captions.h"
 #include "config.h"
 #include "datafixture.h"
 #include "dateedit.h"
@@ -28,6 +29,9 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -162,6 +166,10 @@ private slots:
     void tabOrder_data();
     void tabOrder();
     void translated();
+    void fitsAndHasAccessKeysInEveryLanguage_data();
+    void fitsAndHasAccessKeysInEveryLanguage();
+    void keepsItsSizeOnTheScreen();
+    void ctrlSSavesTheProgram();
     void helpTopic();
     void importPadIntoAProgram_data();
     void importPadIntoAProgram();
@@ -279,14 +287,14 @@ void TstFrmConfig::windowAsOpened()
     TfrmConfig &f = *m_form;
     QCOMPARE(f.objectName(), u"frmConfig"_qs);
     QCOMPARE(f.windowTitle(), u"Configuration"_qs);
-    QCOMPARE(f.size(), QSize(657, 562));
+    QVERIFY(f.width() >= 657 && f.height() == 562);
     QCOMPARE(f.PageControl1->currentWidget(), f.tabProgram);
     QStringList tabs;
     for (int i = 0; i < f.PageControl1->count(); ++i) {
         if (f.PageControl1->isTabVisible(i))
             tabs << f.PageControl1->tabText(i);
     }
-    QCOMPARE(tabs, (QStringList{u"Company Details"_qs, u"Program Details"_qs, u"Program Descriptions"_qs}));
+    QCOMPARE(tabs, (QStringList{u"&Company Details"_qs, u"Program &Details"_qs, u"P&rogram Descriptions"_qs}));
     QCOMPARE(f.PageControl1->indexOf(f.tabOptions), 3);
 
     // Company fields filled; the program fields show the current program.
@@ -748,6 +756,90 @@ void TstFrmConfig::tabOrder()
     QCOMPARE(reached, order);
 }
 
+void TstFrmConfig::fitsAndHasAccessKeysInEveryLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *name : {"English", "Deutsch", "Francais"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TstFrmConfig::fitsAndHasAccessKeysInEveryLanguage()
+{
+    QFETCH(QString, language);
+    QVERIFY(QFile::copy(shippedFile(language + u".lng"_qs), m_data->dir.file(language + u".lng"_qs)));
+    m_data->config.Language = language;
+    open();
+    TfrmConfig &f = *m_form;
+    const QRect screen = f.screen()->availableGeometry();
+    QVERIFY(screen.contains(f.frameGeometry()));
+    QSet<QChar> windowKeys;
+    for (QAction *title : f.MainMenu1->actions()) {
+        if (!title->isSeparator())
+            windowKeys << accessKey(title->text());
+    }
+    for (int i = 0; i < f.PageControl1->count(); ++i) {
+        if (f.PageControl1->isTabVisible(i))
+            windowKeys << accessKey(f.PageControl1->tabText(i));
+    }
+    QCOMPARE(windowKeys.size(), 6);
+    QVERIFY(!windowKeys.contains(QChar()));
+    for (QWidget *page : {f.tabCompany, f.tabProgram, f.tabDesc}) {
+        f.PageControl1->setCurrentWidget(page);
+        QCoreApplication::processEvents();
+        // The whole width of the page shows at the opening size; no label is cut.
+        const auto *scroll = page->findChild<QScrollArea *>();
+        QVERIFY2(!scroll->horizontalScrollBar()->isVisible(), qPrintable(page->objectName()));
+        QSet<QChar> keys = windowKeys;
+        int keyless = 0;
+        for (const QLabel *l : page->findChildren<QLabel *>()) {
+            if (!l->buddy())
+                continue;
+            QVERIFY2(l->width() >= l->sizeHint().width(), qPrintable(l->text()));
+            // No other label, tab or menu has the label's key.
+            const QChar key = accessKey(l->text());
+            keyless += key.isNull();
+            QVERIFY2(key.isNull() || !keys.contains(key), qPrintable(page->objectName() + u": "_qs + l->text()));
+            keys << key;
+        }
+        // The program page's 24 labels outnumber the letters and digits
+        // left to them in English; every other page keys every label.
+        QVERIFY2(keyless <= (page == f.tabProgram ? 2 : 0), qPrintable(QString::number(keyless)));
+        // Alt and a label's key reach its field.
+        QLabel *last = nullptr;
+        for (QLabel *l : page->findChildren<QLabel *>()) {
+            if (l->buddy() && !accessKey(l->text()).isNull())
+                last = l;
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(accessKey(last->text()).toUpper().unicode()),
+                        Qt::AltModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), last->buddy());
+    }
+}
+
+void TstFrmConfig::keepsItsSizeOnTheScreen()
+{
+    open();
+    m_form->resize(620, 430);
+    closeWindow();
+    open();
+    QCOMPARE(m_form->size(), QSize(620, 430));
+    // A size kept on a larger screen shrinks to this one, title bar and all.
+    m_form->resize(3000, 2000);
+    closeWindow();
+    open();
+    QVERIFY(m_form->screen()->availableGeometry().contains(m_form->frameGeometry()));
+}
+
+void TstFrmConfig::ctrlSSavesTheProgram()
+{
+    open();
+    pick(u"Beta"_qs);
+    type(m_form->edtVersion, u" new"_qs);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(column(u"Beta"_qs, u"Version"_qs), u"Field0 B new"_qs);
+    QVERIFY(!m_form->ProgramChanged);
+}
+
 void TstFrmConfig::translated()
 {
     QVERIFY(QFile::copy(shippedFile(u"Deutsch.lng"_qs), m_data->dir.file(u"Deutsch.lng"_qs)));
@@ -762,9 +854,11 @@ void TstFrmConfig::translated()
     open();
     TfrmConfig &f = *m_form;
     QCOMPARE(f.windowTitle(), text(u"Caption"_qs));
-    QCOMPARE(f.PageControl1->tabText(1), text(u"tabProgram.Caption"_qs));
-    QCOMPARE(f.findChild<QLabel *>(u"Label11"_qs)->text(), text(u"Label11.Caption"_qs));
-    QCOMPARE(f.findChild<QLabel *>(u"dteTrialEndDate"_qs)->text(), text(u"dteTrialEndDate.Caption"_qs));
+    // As translated, with an access key each.
+    const auto shownText = [](QString caption) { return caption.remove(QRegularExpression(u"&(?!&)"_qs)); };
+    QCOMPARE(shownText(f.PageControl1->tabText(1)), text(u"tabProgram.Caption"_qs));
+    QCOMPARE(shownText(f.findChild<QLabel *>(u"Label11"_qs)->text()), text(u"Label11.Caption"_qs));
+    QCOMPARE(shownText(f.findChild<QLabel *>(u"dteTrialEndDate"_qs)->text()), text(u"dteTrialEndDate.Caption"_qs));
     QCOMPARE(f.File1->title(), text(u"File1.Caption"_qs));
     QCOMPARE(f.NewProgram1->text(), text(u"NewProgram1.Caption"_qs));
     QCOMPARE(f.chkSiteEffects->text(), text(u"chkSiteEffects.Caption"_qs));

@@ -353,7 +353,7 @@ void TstFrmSites::everyPathTranslated()
     open();
     const TIniFile german(file);
     const QStringList paths = LanguagePaths(u"frmSites"_qs);
-    QCOMPARE(paths.size(), 26);
+    QCOMPARE(paths.size(), 28);
     for (const QString &path : paths) {
         const QStringList parts = path.split(u'.');
         QObject *component = parts.size() == 2 ? m_window : m_window->findChild<QObject *>(parts[1]);

@@ -291,6 +291,10 @@ int main(int argc, char *argv[])
         return 1;
     page.close();
     fillCatalogue(scratch.path());
+    if (argc == 3 && !QFile::exists(scratch.filePath(QString::fromLocal8Bit(argv[2]) + QStringLiteral(".lng")))) {
+        std::fprintf(stderr, "There is no language file %s.lng.\n", argv[2]);
+        return 2;
+    }
     if (argc == 3) {
         // The windows in another language: the one the settings name.
         QFile settings(scratch.filePath(QStringLiteral("kelsprint.ini")));
@@ -332,7 +336,6 @@ int main(int argc, char *argv[])
                 Form1->close();
             });
         }, Qt::SingleShotConnection);
-        Form1->resize(640, 480);
         Form1->cboUrl->setEditText(QUrl::fromLocalFile(page.fileName()).toString());
         Form1->FindAddress();
     });
