@@ -128,7 +128,9 @@ QList<TProgramField> programFields(const TfrmConfig &f)
     };
 }
 
-QString textOf(const QWidget *w)
+} // namespace
+
+QString fieldText(const QWidget *w)
 {
     if (auto *edit = qobject_cast<const QLineEdit *>(w))
         return edit->text();
@@ -138,6 +140,8 @@ QString textOf(const QWidget *w)
         return memo->toPlainText();
     return {};
 }
+
+namespace {
 
 // Writes a field's text; a long one shows from its start.
 void setTextOf(QWidget *w, const QString &text)
@@ -602,7 +606,7 @@ TConfig TfrmConfig::fieldsRecord() const
         if (f.date)
             record.*f.date = static_cast<TDateEdit *>(f.widget)->date();
         else
-            record.*f.text = textOf(f.widget);
+            record.*f.text = fieldText(f.widget);
     }
     record.ProgramName = cboProgramName->currentText();
     return record;

@@ -149,6 +149,8 @@ TfrmSites::TfrmSites()
     DBMemo2->setEnabled(m_maintainer);
     setButtonFace(DBMemo2, !m_maintainer);
 
+    m_clipboardTimer.setObjectName(QStringLiteral("clipboardTimer"));
+    m_clipboardTimer.setParent(this);
     m_clipboardTimer.setSingleShot(true);
     m_clipboardTimer.setInterval(ClipboardClearDelay);
     connect(&m_clipboardTimer, &QTimer::timeout, this, &TfrmSites::clearCopiedPassword);

@@ -2,26 +2,13 @@
 #include "errors.h"
 #include "include.h"
 #include "scripteddialogs.h"
+#include "urlcatcher.h"
 
 #include <QDesktopServices>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
-
-// Takes the addresses the program asks the system to open, so no browser starts.
-class TUrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    TUrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open"); }
-    ~TUrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
 
 class TstTextHelpers : public QObject
 {

@@ -17,7 +17,9 @@
 #include "qtdialogs.h"
 #include "scratchdir.h"
 #include "scripteddialogs.h"
+#include "shipped.h"
 #include "translatemsg.h"
+#include "urlcatcher.h"
 #include "updatecheck.h"
 #include "windowplaces.h"
 
@@ -60,11 +62,6 @@
 
 namespace {
 
-QString shippedFile(const QString &name)
-{
-    return qEnvironmentVariable("QS_APP_DIR") + u'/' + name;
-}
-
 // A page with a link "next" to another address.
 QByteArray page(const QString &title, const QString &next)
 {
@@ -80,20 +77,6 @@ QByteArray html(const QString &title, const QString &body)
     return THttpTestServer::ok(
         QStringLiteral("<html><head><title>%1</title></head><body>%2</body></html>").arg(title, body).toUtf8());
 }
-
-// Catches the addresses handed to the user's browser.
-class TUrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    TUrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open"); }
-    ~TUrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
 
 // Keys go where the user's keys go: to the widget that has the focus.
 void press(QKeyCombination key)

@@ -517,14 +517,17 @@ void TstFrmSites::copiedPasswordLeavesTheClipboard()
     QCOMPARE(clipboard->text(), QStringLiteral("pw"));
     QTRY_COMPARE(clipboard->text(), QString());
 
-    // Something copied since stays.
+    // Something copied since stays, once the clearing has looked.
+    auto *timer = m_window->findChild<QTimer *>(u"clipboardTimer"_qs);
+    QVERIFY(timer);
+    QSignalSpy checked(timer, &QTimer::timeout);
     click(m_window->Label2);
     click(m_window->Label1);
-    QTest::qWait(200);
+    QVERIFY(checked.wait());
     QCOMPARE(clipboard->text(), QStringLiteral("me"));
     click(m_window->Label2);
     clipboard->setText(QStringLiteral("pw")); // the same text, copied elsewhere
-    QTest::qWait(200);
+    QVERIFY(checked.wait());
     QCOMPARE(clipboard->text(), QStringLiteral("pw"));
 }
 
