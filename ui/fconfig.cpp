@@ -18,11 +18,11 @@
 #include "programbox.h"
 #include "selectorwindow.h"
 #include "showerror.h"
+#include "version.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -907,7 +907,7 @@ void TfrmConfig::ExportPAD1Click()
     if (info.isSymLink() || (info.exists() && !info.isFile()))
         throw EFileError(TranslateMsg(QStringLiteral("%1 is not a plain file; nothing was written.")).arg(file));
     const QByteArray bytes =
-        WritePad(record, QStringLiteral("Quorvane Submit ") + QCoreApplication::applicationVersion());
+        WritePad(record, QStringLiteral("Quorvane Submit " QS_VERSION));
     writeFileWhole(file, bytes);
 }
 

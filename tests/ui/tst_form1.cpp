@@ -20,6 +20,7 @@
 #include "shipped.h"
 #include "translatemsg.h"
 #include "urlcatcher.h"
+#include "version.h"
 #include "updatecheck.h"
 #include "windowplaces.h"
 
@@ -606,8 +607,9 @@ void TstForm1::aboutBox_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("version");
-    QTest::newRow("English") << "English" << "en_US" << "Version 1.00";
-    QTest::newRow("German") << "Deutsch" << "de_DE" << "Version 1,00";
+    // A version is no decimal number: the same in every language.
+    QTest::newRow("English") << "English" << "en_US" << "Version " QS_VERSION;
+    QTest::newRow("German") << "Deutsch" << "de_DE" << "Version " QS_VERSION;
 }
 
 void TstForm1::aboutBox()
@@ -619,7 +621,7 @@ void TstForm1::aboutBox()
     AppConfig->Language = language;
     TAboutBox box;
     QCOMPARE(box.Version->text(), version);
-    QCOMPARE(box.lblBuild->text(), TranslateMsg(u"Build"_qs) + QStringLiteral(" 1.000"));
+    QCOMPARE(box.lblBuild->text(), TranslateMsg(u"Build"_qs) + QStringLiteral(" " QS_BUILD));
     QVERIFY(box.Label1->text().endsWith(QChar(0x2122)));
     QVERIFY(box.OKButton->isDefault());
     QCOMPARE(box.Label2->toolTip(), box.Label2->text());
