@@ -196,6 +196,9 @@ public:
     void done(int result) override;
 
 private:
+    // The company fields into record, and record's company details into them.
+    void readCompany(TConfig &record) const;
+    void showCompany(const TConfig &record);
     void buildMenu();
     QWidget *buildCompanyPage();
     QWidget *buildProgramPage();
