@@ -3,7 +3,6 @@
 #include "browseranswers.h"
 #include "browsehistory.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QMainWindow>
 #include <QUrl>
