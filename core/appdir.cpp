@@ -4,6 +4,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 QString g_appDir;
@@ -18,6 +23,18 @@ QString withSlash(const QString &dir)
 }
 
 const QString DataFolderName = QStringLiteral("quorvane-submit");
+
+// Whether this process may write into the folder as its writes would find it:
+// the effective credentials count, as for the writes themselves (plain
+// access() would ask with the real ones).
+bool writableFolder(const QString &dir)
+{
+#ifdef Q_OS_UNIX
+    return ::faccessat(AT_FDCWD, QFile::encodeName(dir).constData(), W_OK, AT_EACCESS) == 0;
+#else
+    return QFileInfo(dir).isWritable();
+#endif
+}
 
 } // namespace
 
@@ -50,7 +67,7 @@ TAppFolders appFolders(const QString &programDir, const QString &dataDirOption)
     // ".." away without looking at links.
     const QString share = QDir::cleanPath(program + QStringLiteral(QS_SHARE_FROM_BIN));
     const bool shareBeside = QFileInfo(share).isDir();
-    f.installed = shareBeside || !QFileInfo(program).isWritable();
+    f.installed = shareBeside || !writableFolder(program);
     f.share = shareBeside ? withSlash(share) : program;
     if (!dataDirOption.isEmpty())
         f.data = withSlash(dataDirOption);

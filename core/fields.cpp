@@ -3,8 +3,6 @@
 #include "errors.h"
 #include "textfile.h"
 
-#include <vector>
-
 void SplitFields(QStringView line, QChar delim, std::span<QStringView> fields, std::span<QString> storage)
 {
     if (storage.size() < fields.size())
@@ -41,15 +39,4 @@ void SplitFields(QStringView line, QChar delim, std::span<QStringView> fields, s
         more = i < n;
         ++i;
     }
-}
-
-QString GetField(const QString &line, QChar delim, int index)
-{
-    // A line has at most one field more than it has characters.
-    if (index < 0 || index > line.size())
-        return {};
-    std::vector<QStringView> fields(size_t(index) + 1);
-    std::vector<QString> storage(fields.size());
-    SplitFields(line, delim, fields, storage);
-    return fields.back().toString();
 }

@@ -14,6 +14,3 @@
 // doubled quotes had to be undone is kept in the matching storage entry, so
 // storage must be as long as fields.
 void SplitFields(QStringView line, QChar delim, std::span<QStringView> fields, std::span<QString> storage);
-
-// Field `index` of a line (0 is the first).
-QString GetField(const QString &line, QChar delim, int index);

@@ -55,7 +55,6 @@ public:
     void setIdleTimeout(int ms) { m_idleTimeout = ms; }
     // The longest a whole download may take, from the connection's start to
     // the body's end, however steadily the server sends; 0: no limit.
-    int totalTimeout() const { return m_totalTimeout; }
     void setTotalTimeout(int ms) { m_totalTimeout = ms; }
 
     // The largest body accepted, in bytes; 0: no limit. A larger

@@ -114,11 +114,6 @@ QString TIniFile::readString(const QString &section, const QString &key, const Q
     return v;
 }
 
-bool TIniFile::valueExists(const QString &section, const QString &key) const
-{
-    return findKey(findSection(section), key) >= 0;
-}
-
 bool TIniFile::sectionExists(const QString &section) const
 {
     return findSection(section).header >= 0;

@@ -24,7 +24,6 @@ public:
     const QString &readError() const { return m_readError; }
 
     QString readString(const QString &section, const QString &key, const QString &def) const;
-    bool valueExists(const QString &section, const QString &key) const;
     bool sectionExists(const QString &section) const;
 
     // Changes the text in memory; save() writes it. A value is cut at its

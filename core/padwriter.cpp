@@ -1,8 +1,12 @@
 #include "padwriter.h"
 
 #include "config.h"
+#include "errors.h"
+#include "safefile.h"
 #include "translatemsg.h"
+#include "version.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
@@ -370,4 +374,21 @@ QByteArray WritePad(const TConfig &c, const QString &editor)
     out.close("Permissions");
     out.close("XML_DIZ_INFO");
     return out.text().toUtf8();
+}
+
+QString PadFileName(const QString &programName)
+{
+    QString name = programName.trimmed();
+    name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]")), QStringLiteral("_"));
+    if (name.isEmpty() || name.startsWith(u'.'))
+        name.prepend(QStringLiteral("PAD"));
+    return name + QStringLiteral(".xml");
+}
+
+void SavePadFile(const TConfig &config, const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || (info.exists() && !info.isFile()))
+        throw EFileError(TranslateMsg(QStringLiteral("%1 is not a plain file; nothing was written.")).arg(path));
+    writeFileWhole(path, WritePad(config, QStringLiteral("Quorvane Submit " QS_VERSION)));
 }

@@ -40,3 +40,15 @@ QList<TPadFinding> CheckPad(const TConfig &config);
 // their line breaks. editor names the program that wrote it ("Quorvane
 // Submit 1.2").
 QByteArray WritePad(const TConfig &config, const QString &editor);
+
+// The file name File > Export PAD offers for a program: its name, trimmed,
+// with folder separators, control characters and those Windows refuses in
+// names as "_", and ".xml"; "PAD" goes before a name that is empty or
+// starts with a point.
+QString PadFileName(const QString &programName);
+
+// Writes config's PAD file, naming this program as its editor, at path:
+// whole or not at all, through the safe writer (whose errors it throws). A
+// link is not followed and nothing but a plain file is replaced: EFileError
+// "<path> is not a plain file; nothing was written.".
+void SavePadFile(const TConfig &config, const QString &path);

@@ -196,7 +196,7 @@ void TUpdateCheck::runCheck()
     const double programVer = readVersion(ini, QStringLiteral("KelsprintVer"));
     const double siteVer = readVersion(ini, QStringLiteral("SiteVer"));
 
-    if (programVer > ProgramVersion)
+    if (programVer > m_programVersion)
         notice(TranslateSentence(QStringLiteral("Kelsprint version %1 is now available."), [] {
                    return TranslateMsg(QStringLiteral("Kelsprint version")) + QStringLiteral(" %1 ")
                           + TranslateMsg(QStringLiteral("is now available."));

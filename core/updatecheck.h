@@ -1,6 +1,7 @@
 #pragma once
 
 #include "httpcli.h"
+#include "version.h"
 
 #include <QPointer>
 #include <QString>
@@ -36,7 +37,7 @@ public:
     static constexpr qint64 MaxCatalogueSize = 64LL * 1024 * 1024;
 
     // The program's own version, compared with the one the server offers.
-    static constexpr double ProgramVersion = 1.0;
+    static constexpr double ProgramVersion = ProgramVersionNumber;
 
     explicit TUpdateCheck(Hooks hooks);
     TUpdateCheck(const TUpdateCheck &) = delete;
@@ -45,6 +46,10 @@ public:
     // Base address of the update server: "Options"/"UpdateUrl" of AppConfig
     // when set, else the maker's site; without a trailing '/'.
     static QString serverUrl();
+
+    // The version the server's is compared with; ProgramVersion unless set
+    // (tests pin the one their version files are written for).
+    void setProgramVersion(double version) { m_programVersion = version; }
 
     // The check itself. Messages go through Dialogs(); a version file or
     // catalogue that cannot be fetched ends the check with a message that
@@ -81,6 +86,7 @@ private:
     void failed(const QString &reason) const;
 
     Hooks m_hooks;
+    double m_programVersion = ProgramVersion;
     THttpCli m_http;
     bool m_running = false;
     bool m_cancelled = false;

@@ -1,6 +1,5 @@
 // A language file made by a translator, applied to a small window, and its
-// messages; then the text helpers that take outside text (catalogue fields,
-// PAD element values, dates). A line "--" in the input ends a list of extra
+// messages. A line "--" in the input ends a list of extra
 // property paths to translate (its first line is the list separator) and
 // starts the language file; without one the whole input is the file.
 //
@@ -9,7 +8,6 @@
 #include "fuzztarget.h"
 
 #include "errors.h"
-#include "include.h"
 #include "language.h"
 #include "scratchdir.h"
 
@@ -78,31 +76,6 @@ int components(QObject *o)
     return n;
 }
 
-void textHelpers(const QString &text)
-{
-    const QStringList lines = text.split(u'\n');
-    for (const QChar delim : {QChar(u','), QChar(u';'), text.isEmpty() ? QChar(u'|') : text.front()}) {
-        for (int index : {0, 1, 3, 9}) {
-            const QString field = GetField(lines.first(), delim, index);
-            FUZZ_CHECK(field.size() <= lines.first().size());
-        }
-    }
-    FUZZ_CHECK(HtmlDecode(text).size() <= text.size());
-    for (int index = 0; index < qMin(lines.size(), 8); ++index) {
-        try {
-            const QString value = GetTagValue(lines, index);
-            FUZZ_CHECK(value.size() <= text.size());
-        } catch (const EListError &) {
-        }
-    }
-    for (const QString &line : lines.mid(0, 8)) {
-        try {
-            FUZZ_CHECK(IsoStrToDate(line).isValid());
-        } catch (const EConvertError &) {
-        }
-    }
-}
-
 } // namespace
 
 void fuzzInit(int *argc, char ***argv)
@@ -153,5 +126,4 @@ void fuzzOne(const std::uint8_t *data, std::size_t size)
     for (const QString &text : {QStringLiteral("Site data updated"), QString::fromUtf8(file.left(80))})
         FUZZ_CHECK(!language->Msg(text).isNull() || text.isNull());
 
-    textHelpers(QString::fromUtf8(file));
 }

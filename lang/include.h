@@ -17,21 +17,6 @@
 // too. A name without a point comes back whole.
 QString FileNameNoExt(const QString &fileName);
 
-// Replaces &amp; &quot; &nbsp; &lt; &gt; &apos; in that order, ignoring case.
-QString HtmlDecode(const QString &text);
-
-// The value of the element whose opening tag is on lines[index]: lines are
-// joined (without anything in between) up to the first one holding "</", the
-// text between the first ">" and the first "</" is taken and decoded; an
-// empty-element tag (" />") gives the empty text. Running past the last line
-// throws EListError.
-QString GetTagValue(const QStringList &lines, int index);
-
-// A date written year-month-day ("2001-07-15", also "2001-7-5"), whatever the
-// user's regional settings. Throws EConvertError "'<text>' is not a valid
-// date".
-QDate IsoStrToDate(const QString &text);
-
 // Opens url in the user's browser. With ask set, the user is asked first and
 // anything but Yes gives false. A browser that cannot be started is reported
 // in a box and gives false. parent is the window the boxes belong to.

@@ -6,12 +6,11 @@
 #include "windowlanguage.h"
 #include "maker.h"
 #include "pathlists.h"
-#include "updatecheck.h"
+#include "version.h"
 
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -109,10 +108,10 @@ TAboutBox::TAboutBox(QWidget *parent)
     ApplyChosenLanguage(Language1);
     Version->setText(TranslateSentence(QStringLiteral("Version %1"), [] {
                          return TranslateMsg(QStringLiteral("Version")) + QStringLiteral(" %1");
-                     }).arg(QLocale().toString(TUpdateCheck::ProgramVersion, 'f', 2)));
+                     }).arg(QStringLiteral(QS_VERSION)));
     lblBuild->setText(TranslateSentence(QStringLiteral("Build %1"), [] {
                           return TranslateMsg(QStringLiteral("Build")) + QStringLiteral(" %1");
-                      }).arg(QStringLiteral("1.000")));
+                      }).arg(QStringLiteral(QS_BUILD)));
 }
 
 bool TAboutBox::eventFilter(QObject *watched, QEvent *event)

@@ -12,7 +12,6 @@
 #include "windowlanguage.h"
 #include "padfile.h"
 #include "padwriter.h"
-#include "safefile.h"
 #include "pathlists.h"
 #include "pendingedits.h"
 #include "programbox.h"
@@ -22,7 +21,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -128,7 +126,9 @@ QList<TProgramField> programFields(const TfrmConfig &f)
     };
 }
 
-QString textOf(const QWidget *w)
+} // namespace
+
+QString fieldText(const QWidget *w)
 {
     if (auto *edit = qobject_cast<const QLineEdit *>(w))
         return edit->text();
@@ -138,6 +138,8 @@ QString textOf(const QWidget *w)
         return memo->toPlainText();
     return {};
 }
+
+namespace {
 
 // Writes a field's text; a long one shows from its start.
 void setTextOf(QWidget *w, const QString &text)
@@ -570,16 +572,27 @@ void TfrmConfig::run(void (TfrmConfig::*handler)())
     }
 }
 
-void TfrmConfig::LoadCompanyData()
+void TfrmConfig::readCompany(TConfig &record) const
 {
     for (qsizetype i = 0; i < m_companyFields.size(); ++i)
-        m_companyFields[i]->setText(AppConfig->*kCompanyValues[i]);
+        record.*kCompanyValues[i] = m_companyFields[i]->text();
+}
+
+void TfrmConfig::showCompany(const TConfig &record)
+{
+    for (qsizetype i = 0; i < m_companyFields.size(); ++i)
+        if (m_companyFields[i]->text() != record.*kCompanyValues[i])
+            m_companyFields[i]->setText(record.*kCompanyValues[i]);
+}
+
+void TfrmConfig::LoadCompanyData()
+{
+    showCompany(*AppConfig);
 }
 
 void TfrmConfig::SaveCompanyData()
 {
-    for (qsizetype i = 0; i < m_companyFields.size(); ++i)
-        AppConfig->*kCompanyValues[i] = m_companyFields[i]->text();
+    readCompany(*AppConfig);
     CompanyChanged = false;
 }
 
@@ -602,7 +615,7 @@ TConfig TfrmConfig::fieldsRecord() const
         if (f.date)
             record.*f.date = static_cast<TDateEdit *>(f.widget)->date();
         else
-            record.*f.text = textOf(f.widget);
+            record.*f.text = fieldText(f.widget);
     }
     record.ProgramName = cboProgramName->currentText();
     return record;
@@ -785,17 +798,11 @@ void TfrmConfig::ImportPAD1Click()
     if (PageControl1->currentWidget() == tabCompany) {
         const TPadData pad = ReadPadFile(file, TPadTarget::Company);
         // Filled like edits typed by hand: stored on Save company, Save all
-        // or Yes on closing.
-        const std::pair<QLineEdit *, const std::optional<QString> &> fields[] = {
-            {edtCompany, pad.Company},   {edtWebSite, pad.WebSite}, {edtEMail, pad.EMail},
-            {edtContact, pad.Contact},   {edtContactEMail, pad.ContactEMail}, {edtTelNo, pad.TelNo},
-            {edtAddr1, pad.Addr1},       {edtAddr2, pad.Addr2},     {edtCity, pad.City},
-            {edtState, pad.State},       {edtCountry, pad.Country}, {edtPostal, pad.Postal},
-        };
-        for (const auto &[edit, value] : fields) {
-            if (value)
-                edit->setText(*value);
-        }
+        // or Yes on closing. The fields the file leaves out keep their text.
+        TConfig company;
+        readCompany(company);
+        ApplyPadCompany(pad, company);
+        showCompany(company);
         CompanyChanged = true;
         showImportWarnings(pad);
         return;
@@ -824,8 +831,7 @@ void TfrmConfig::showImportWarnings(const TPadData &pad)
 TConfig TfrmConfig::padRecord() const
 {
     TConfig record = fieldsRecord();
-    for (qsizetype i = 0; i < m_companyFields.size(); ++i)
-        record.*kCompanyValues[i] = m_companyFields[i]->text();
+    readCompany(record);
     record.License = ownItem(cboLicense, kLicenses);
     record.OS = ownItem(cboOS, kSystems);
     record.Install = ownItem(cboInstall, kInstallKinds);
@@ -885,26 +891,13 @@ void TfrmConfig::ExportPAD1Click()
                                    .arg(findings.size()),
                                this))
         return;
-    // The program's name as a file name: no folder separators or characters
-    // that Windows refuses in names.
-    QString name = record.ProgramName.trimmed();
-    name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]")), QStringLiteral("_"));
-    if (name.isEmpty() || name.startsWith(u'.'))
-        name.prepend(QStringLiteral("PAD"));
     const QString file =
-        Dialogs().saveFile(title, AppConfig->LastPADPath + name + QStringLiteral(".xml"),
+        Dialogs().saveFile(title, AppConfig->LastPADPath + PadFileName(record.ProgramName),
                            TranslateMsg(QStringLiteral("PAD Files|*.Xml|Text Files|*.TXT|All Files|*.*")), this);
     if (file.isEmpty())
         return;
     AppConfig->LastPADPath = FolderOfFile(file);
-    // A link is not followed and nothing but a plain file is replaced; the
-    // file is replaced whole or not at all.
-    const QFileInfo info(file);
-    if (info.isSymLink() || (info.exists() && !info.isFile()))
-        throw EFileError(TranslateMsg(QStringLiteral("%1 is not a plain file; nothing was written.")).arg(file));
-    const QByteArray bytes =
-        WritePad(record, QStringLiteral("Quorvane Submit ") + QCoreApplication::applicationVersion());
-    writeFileWhole(file, bytes);
+    SavePadFile(record, file);
 }
 
 void TfrmConfig::ConfiguringKelsprint1Click()
@@ -948,8 +941,7 @@ TPendingEdits TfrmConfig::pendingEdits() const
     edits.program = ProgramChanged;
     edits.fieldsProgram = FieldsProgram;
     edits.values = fieldsRecord();
-    for (qsizetype i = 0; i < m_companyFields.size(); ++i)
-        edits.values.*kCompanyValues[i] = m_companyFields[i]->text();
+    readCompany(edits.values);
     return edits;
 }
 
@@ -961,8 +953,7 @@ void TfrmConfig::endWithoutQuestions()
 void TfrmConfig::restoreEdits(const TPendingEdits &edits)
 {
     if (edits.company) {
-        for (qsizetype i = 0; i < m_companyFields.size(); ++i)
-            m_companyFields[i]->setText(edits.values.*kCompanyValues[i]);
+        showCompany(edits.values);
         CompanyChanged = true;
     }
     if (!edits.program)

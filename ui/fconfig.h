@@ -21,6 +21,9 @@ class TLanguage;
 struct TPadData;
 struct TPendingEdits;
 
+// The text a field of the window holds (a line, a drop-down or a memo).
+QString fieldText(const QWidget *w);
+
 // The configuration window: the company details, each program's details,
 // new and deleted programs, the size and date of a program's archive, and
 // the PAD import. It copies between its fields and AppConfig; every write to
@@ -193,6 +196,9 @@ public:
     void done(int result) override;
 
 private:
+    // The company fields into record, and record's company details into them.
+    void readCompany(TConfig &record) const;
+    void showCompany(const TConfig &record);
     void buildMenu();
     QWidget *buildCompanyPage();
     QWidget *buildProgramPage();

@@ -848,33 +848,17 @@ void TForm1::downloadRequested(QWebEngineDownloadRequest *download)
 
     const QString name = target.fileName();
     connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, this, [this, download, name] {
-        const qint64 total = download->totalBytes();
-        const QString done = total > 0 ? TranslateMsg(QStringLiteral("%1%")).arg(download->receivedBytes() * 100 / total)
-                                       : TranslateSentence(QStringLiteral("%1 bytes"), [] {
-                                             return QStringLiteral("%1 ") + TranslateMsg(QStringLiteral("bytes"));
-                                         }).arg(download->receivedBytes());
-        setStatusText(TranslateSentence(QStringLiteral("Downloading %1: %2"), [] {
-                          return TranslateMsg(QStringLiteral("Downloading")) + QStringLiteral(" %1: %2");
-                      }).arg(name, done));
+        setStatusText(DownloadingText(name, download->receivedBytes(), download->totalBytes()));
     });
     connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download, path] {
         m_downloads.removeAll(download);
         CancelDownloadBtn->setVisible(!m_downloads.isEmpty());
-        switch (download->state()) {
-        case QWebEngineDownloadRequest::DownloadCompleted:
-            setStatusText(TranslateSentence(QStringLiteral("Download complete: %1"), [] {
-                              return TranslateMsg(QStringLiteral("Download complete")) + QStringLiteral(": %1");
-                          }).arg(QDir::toNativeSeparators(path)));
-            break;
-        case QWebEngineDownloadRequest::DownloadInterrupted:
-            setStatusText(TranslateSentence(QStringLiteral("Download failed: %1"), [] {
-                              return TranslateMsg(QStringLiteral("Download failed")) + QStringLiteral(": %1");
-                          }).arg(download->interruptReasonString()));
-            break;
-        default:
-            setStatusText(QString());
-            break;
-        }
+        TDownloadEnd end = TDownloadEnd::Cancelled;
+        if (download->state() == QWebEngineDownloadRequest::DownloadCompleted)
+            end = TDownloadEnd::Completed;
+        else if (download->state() == QWebEngineDownloadRequest::DownloadInterrupted)
+            end = TDownloadEnd::Interrupted;
+        setStatusText(DownloadEndText(end, path, download->interruptReasonString()));
     });
     download->accept();
     m_downloads << download;
@@ -905,16 +889,15 @@ void TForm1::certificateError(const QWebEngineCertificateError &error)
         refused.rejectCertificate();
         undoNavigation(address);
     };
-    if (const auto known = m_certificateAnswers.constFind(host); known != m_certificateAnswers.constEnd()) {
-        if (*known && e.isOverridable())
-            e.acceptCertificate();
-        else
-            refuse(e);
+    switch (m_certificateAnswers.step(host, e.isOverridable())) {
+    case TCertificateAnswers::Step::Accept:
+        e.acceptCertificate();
         return;
-    }
-    if (!e.isOverridable()) {
+    case TCertificateAnswers::Step::Refuse:
         refuse(e);
         return;
+    case TCertificateAnswers::Step::Ask:
+        break;
     }
     e.defer();
     QTimer::singleShot(0, this, [this, e, host, refuse]() mutable {
@@ -923,7 +906,7 @@ void TForm1::certificateError(const QWebEngineCertificateError &error)
             TranslateMsg(QStringLiteral("The certificate of this site is not trusted.")) + QStringLiteral("\n\n")
                 + host + QStringLiteral("\n") + e.description(),
             TranslateMsg(QStringLiteral("Continue anyway")), TranslateMsg(QStringLiteral("Go back")), this);
-        m_certificateAnswers.insert(host, proceed);
+        m_certificateAnswers.remember(host, proceed);
         if (proceed)
             e.acceptCertificate();
         else

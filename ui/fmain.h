@@ -1,8 +1,8 @@
 #pragma once
 
+#include "browseranswers.h"
 #include "browsehistory.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QMainWindow>
 #include <QUrl>
@@ -154,7 +154,7 @@ private:
     std::optional<TPending> m_pending;
     TSiteZoom m_zoom;
     // Certificate answers by host, for the run: true continues.
-    QHash<QString, bool> m_certificateAnswers;
+    TCertificateAnswers m_certificateAnswers;
     QString m_caption;
     QUrl m_menuLink;
     TWebPage *m_page = nullptr;

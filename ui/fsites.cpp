@@ -5,6 +5,7 @@
 #include "fmain.h"
 #include "helpwindow.h"
 #include "navimages.h"
+#include "secretclipboard.h"
 #include "showerror.h"
 #include "sitegrid.h"
 #include "sitenotes.h"
@@ -12,7 +13,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QStackedLayout>
@@ -34,9 +33,6 @@
 TfrmSites *frmSites = nullptr;
 
 namespace {
-
-const QString PasswordHintFormat = QStringLiteral("x-kde-passwordManagerHint");
-const QByteArray PasswordHintSecret = QByteArrayLiteral("secret");
 
 // Runs an edit of the data module; an error is shown and ends only the edit.
 template <typename F>
@@ -149,9 +145,7 @@ TfrmSites::TfrmSites()
     DBMemo2->setEnabled(m_maintainer);
     setButtonFace(DBMemo2, !m_maintainer);
 
-    m_clipboardTimer.setSingleShot(true);
-    m_clipboardTimer.setInterval(ClipboardClearDelay);
-    connect(&m_clipboardTimer, &QTimer::timeout, this, &TfrmSites::clearCopiedPassword);
+    m_clipboard = new TSecretClipboard(this);
 
     bindEdits();
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -493,25 +487,7 @@ void TfrmSites::DBEdit2Click()
 void TfrmSites::copyLogin(QLineEdit *edit, bool secret)
 {
     edit->selectAll();
-    auto *mime = new QMimeData;
-    mime->setText(edit->text());
-    if (secret) {
-        // Clipboard managers keep no copy of a secret, and the password
-        // leaves the clipboard again unless something else was copied since.
-        mime->setData(PasswordHintFormat, PasswordHintSecret);
-        m_copiedPassword = edit->text();
-        m_clipboardTimer.start();
-    }
-    QGuiApplication::clipboard()->setMimeData(mime);
-}
-
-void TfrmSites::clearCopiedPassword()
-{
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    const QMimeData *mime = clipboard->mimeData();
-    if (mime && mime->data(PasswordHintFormat) == PasswordHintSecret && mime->text() == m_copiedPassword)
-        clipboard->clear();
-    m_copiedPassword.clear();
+    m_clipboard->copy(edit->text(), secret);
 }
 
 void TfrmSites::gridRowChanged(int row)

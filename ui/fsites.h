@@ -4,7 +4,6 @@
 #include "selectorwindow.h"
 
 #include <QPointer>
-#include <QTimer>
 
 class QAction;
 class QCheckBox;
@@ -18,6 +17,7 @@ class QPlainTextEdit;
 class QStackedLayout;
 class QTableView;
 class QToolBar;
+class TSecretClipboard;
 class QToolButton;
 class TSiteModel;
 
@@ -34,9 +34,6 @@ class TfrmSites final : public TSelectorWindow
     Q_OBJECT
 
 public:
-    // How long a copied password stays on the clipboard.
-    static constexpr int ClipboardClearDelay = 30000;
-
     TfrmSites();
     ~TfrmSites() override;
 
@@ -79,8 +76,8 @@ public:
     // while it is listed, else the first listed one is selected.
     void setStatusFilter(TStatusFilter filter);
     TSiteModel *siteModel() const { return m_model; }
-    // Tests shorten the clipboard's clearing.
-    void setClipboardClearDelay(int milliseconds) { m_clipboardTimer.setInterval(milliseconds); }
+    // Takes the copied user names and passwords.
+    TSecretClipboard *clipboard() const { return m_clipboard; }
 
     // Open the selected site's home (appended to the address list and opened
     // directly), search, submit and update pages (through the address box)
@@ -108,7 +105,6 @@ private:
 
     void openPage(const QString &kind);
     void copyLogin(QLineEdit *edit, bool secret);
-    void clearCopiedPassword();
 
     int currentRow() const;
     void gridRowChanged(int row);
@@ -133,8 +129,7 @@ private:
     bool m_loading = false;
     // Set while the grid is moved to the data module's current site.
     bool m_syncing = false;
-    QTimer m_clipboardTimer;
-    QString m_copiedPassword;
+    TSecretClipboard *m_clipboard = nullptr;
 };
 
 // The site selector; set from the moment it is allocated.

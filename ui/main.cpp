@@ -3,6 +3,7 @@
 #include "dialogs.h"
 #include "qtdialogs.h"
 #include "startup.h"
+#include "version.h"
 
 #include <QCommandLineParser>
 #include <QDir>

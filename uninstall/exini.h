@@ -12,8 +12,6 @@ class TExInifile
 public:
     TExInifile(TUninstallPlatform &platform, std::string fileName);
 
-    const std::string &FileName() const { return m_fileName; }
-
     std::string ReadString(const std::string &section, const std::string &key, const std::string &def) const;
     // The most characters of a value that a read returns.
     static constexpr std::size_t MaxValue = 2047;

@@ -1,10 +1,10 @@
 #include "appdir.h"
+#include "permissions.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <unistd.h>
 
 namespace {
 
@@ -115,8 +115,6 @@ void TstAppDir::folders()
 
 void TstAppDir::unwritableProgramFolderKeepsDataApart()
 {
-    if (::geteuid() == 0)
-        QSKIP("root can write every folder");
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
     const QString program = scratch.filePath(QStringLiteral("opt"));
@@ -124,6 +122,7 @@ void TstAppDir::unwritableProgramFolderKeepsDataApart()
     QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
     const auto writable = qScopeGuard([&] { QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
     TEnvironment xdg("XDG_DATA_HOME", scratch.filePath(QStringLiteral("xdg")));
+    TPermissionsHold hold;
     const TAppFolders f = appFolders(program, QString());
     QVERIFY(f.installed);
     QCOMPARE(f.share, program + u'/');

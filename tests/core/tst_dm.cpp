@@ -178,6 +178,11 @@ QString lostRowsNotice(qsizetype rows)
         .arg(QLocale().toString(rows));
 }
 
+// How long the tests wait for another program's lock, and how long a lock
+// that ends within the wait is held.
+constexpr int LockWaitMs = 1000;
+constexpr int ShortLockMs = 250;
+
 // Holds a lock on a table file from another connection, on a thread of its
 // own, until released or for `holdMs`.
 class TLockHolder
@@ -306,7 +311,7 @@ private slots:
 void TstDM::initTestCase()
 {
     // Waits for other programs' locks end sooner than the program's 5 s.
-    setLockWaitMs(2000);
+    setLockWaitMs(LockWaitMs);
 }
 
 void TstDM::freshFilesHaveTheCurrentLayout()
@@ -1051,7 +1056,7 @@ void TstDM::lockAtStart_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<int>("holdMs");
     QTest::addColumn<QString>("notice");
-    QTest::newRow("Programs.DAT written for 1 s") << "Programs.DAT" << "BEGIN EXCLUSIVE" << 1000 << "";
+    QTest::newRow("Programs.DAT written briefly") << "Programs.DAT" << "BEGIN EXCLUSIVE" << ShortLockMs << "";
     QTest::newRow("Programs.DAT written throughout")
         << "Programs.DAT" << "BEGIN EXCLUSIVE" << 60000 << "Programs.DAT is in use by another program.";
     // The fix-ups cannot write while another program reads: they wait for
@@ -1104,7 +1109,7 @@ void TstDM::lockDuringSave()
     fillRecord(f.config, QStringLiteral("Tool"));
     const QString programs = f.dir.file(QStringLiteral("Programs.DAT"));
     {
-        TLockHolder lock(programs, QStringLiteral("BEGIN EXCLUSIVE"), 1000);
+        TLockHolder lock(programs, QStringLiteral("BEGIN EXCLUSIVE"), ShortLockMs);
         dm.SaveProgram(QStringLiteral("Tool"));
     }
     QCOMPARE(sqlValue(programs, QStringLiteral("SELECT count(*) FROM Programs")), QStringLiteral("1"));
@@ -1126,11 +1131,11 @@ void TstDM::writeWaitsForLock_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("write");
     QTest::addColumn<int>("holdMs");
-    QTest::newRow("save a program") << "Programs.DAT" << "save" << 300;
-    QTest::newRow("add a program") << "Programs.DAT" << "add" << 300;
-    QTest::newRow("tick a status") << "ProgSite.DAT" << "tick" << 300;
-    QTest::newRow("edit a site's notes") << "Sites.DAT" << "notes" << 300;
-    QTest::newRow("upgrade a 1.0 layout at start") << "ProgSite.DAT" << "start" << 300;
+    QTest::newRow("save a program") << "Programs.DAT" << "save" << ShortLockMs;
+    QTest::newRow("add a program") << "Programs.DAT" << "add" << ShortLockMs;
+    QTest::newRow("tick a status") << "ProgSite.DAT" << "tick" << ShortLockMs;
+    QTest::newRow("edit a site's notes") << "Sites.DAT" << "notes" << ShortLockMs;
+    QTest::newRow("upgrade a 1.0 layout at start") << "ProgSite.DAT" << "start" << ShortLockMs;
     QTest::newRow("save a program, locked past the wait") << "Programs.DAT" << "save" << 60000;
 }
 

@@ -1,8 +1,13 @@
 #include "config.h"
+#include "errors.h"
 #include "padfile.h"
 #include "padwriter.h"
+#include "scratchdir.h"
+#include "version.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -141,6 +146,10 @@ private slots:
     void mapsOwnItemsAndKeepsPadValues();
     void sampleFile();
     void roundTrip();
+    void padFileName_data();
+    void padFileName();
+    void savePadFile_data();
+    void savePadFile();
 };
 
 void TstPadWriter::check_data()
@@ -297,6 +306,61 @@ void TstPadWriter::roundTrip()
     QCOMPARE(exported(back), exported(c));
     QCOMPARE(back.FileSizeK, u"12"_qs);
     QVERIFY(pad.Warnings.isEmpty());
+}
+
+void TstPadWriter::padFileName_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("plain") << u" Tally Sheet "_qs << u"Tally Sheet.xml"_qs;
+    QTest::newRow("refused characters") << u"a/b\\c:d*e?f\"g<h>i|j\tk"_qs << u"a_b_c_d_e_f_g_h_i_j_k.xml"_qs;
+    QTest::newRow("no name") << u"  "_qs << u"PAD.xml"_qs;
+    QTest::newRow("hidden") << u".tally"_qs << u"PAD.tally.xml"_qs;
+    QTest::newRow("up a folder") << u"../up"_qs << u"PAD.._up.xml"_qs;
+}
+
+void TstPadWriter::padFileName()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, file);
+    QCOMPARE(PadFileName(program), file);
+}
+
+// What is at the path before the export: nothing, a file, a link to a file
+// elsewhere, a folder.
+void TstPadWriter::savePadFile_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("new file") << u"none"_qs << true;
+    QTest::newRow("file replaced") << u"file"_qs << true;
+    QTest::newRow("link not followed") << u"link"_qs << false;
+    QTest::newRow("folder") << u"folder"_qs << false;
+}
+
+void TstPadWriter::savePadFile()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, written);
+    TScratchDir dir;
+    const QString path = dir.file(u"Tally.xml"_qs);
+    dir.write(u"elsewhere.xml"_qs, "kept");
+    if (before == u"file"_qs)
+        dir.write(u"Tally.xml"_qs, "old");
+    else if (before == u"link"_qs)
+        QVERIFY(QFile::link(dir.file(u"elsewhere.xml"_qs), path));
+    else if (before == u"folder"_qs)
+        QVERIFY(QDir().mkdir(path));
+    try {
+        SavePadFile(cleanRecord(), path);
+        QVERIFY(written);
+        QCOMPARE(dir.read(u"Tally.xml"_qs), WritePad(cleanRecord(), QStringLiteral("Quorvane Submit " QS_VERSION)));
+    } catch (const EFileError &e) {
+        QVERIFY2(!written, qPrintable(e.message()));
+        QCOMPARE(e.message(), path + u" is not a plain file; nothing was written."_qs);
+    }
+    QCOMPARE(dir.read(u"elsewhere.xml"_qs), QByteArray("kept"));
+    QCOMPARE(QFileInfo(path).isSymLink(), before == u"link"_qs);
 }
 
 QTEST_APPLESS_MAIN(TstPadWriter)

@@ -73,6 +73,8 @@ struct Fixture
 
     explicit Fixture(const QByteArray &installedSiteVer = "1")
     {
+        // The version files below are written for program version 1.0.
+        check.setProgramVersion(1.0);
         dir.write(QStringLiteral("kelsprint.ini"), "[Options]\r\nSiteVer=" + installedSiteVer
                                                        + "\r\nUpdateUrl=" + server.url().toLatin1() + "\r\n");
         config.Load();

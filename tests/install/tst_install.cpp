@@ -1,4 +1,5 @@
 #include "datafixture.h"
+#include "version.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -94,6 +95,10 @@ void TstInstall::installedFiles()
         const QString file = u"quorvane-submit/help/"_qs + help.relativeFilePath(it.next());
         QVERIFY2(QFileInfo(m_share + u'/' + file).isFile(), qPrintable(file));
     }
+    // Software centres show the program's own version as the newest release.
+    QFile metainfo(m_share + u"/metainfo/"_qs + AppId + u".metainfo.xml"_qs);
+    QVERIFY(metainfo.open(QIODevice::ReadOnly));
+    QVERIFY(metainfo.readAll().contains("<releases>\n    <release version=\"" QS_VERSION "\""));
     // Only the program goes into bin/: the uninstaller is for installations
     // in a folder of their own, and the build's tools stay in the build.
     QCOMPARE(QDir(QFileInfo(m_program).path()).entryList(QDir::Files), QStringList{u"kelsprint"_qs});
@@ -103,7 +108,7 @@ void TstInstall::answersWithoutDisplay_data()
 {
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("answer");
-    QTest::newRow("--version") << u"--version"_qs << u"Quorvane Submit 1.0\n"_qs;
+    QTest::newRow("--version") << u"--version"_qs << u"Quorvane Submit " QS_VERSION "\n"_qs;
     QTest::newRow("--help") << u"--help"_qs << u"--data-dir <folder>"_qs;
     QTest::newRow("-h") << u"-h"_qs << u"-v, --version"_qs;
 }

@@ -17,7 +17,10 @@
 #include "qtdialogs.h"
 #include "scratchdir.h"
 #include "scripteddialogs.h"
+#include "shipped.h"
 #include "translatemsg.h"
+#include "urlcatcher.h"
+#include "version.h"
 #include "updatecheck.h"
 #include "windowplaces.h"
 
@@ -60,11 +63,6 @@
 
 namespace {
 
-QString shippedFile(const QString &name)
-{
-    return qEnvironmentVariable("QS_APP_DIR") + u'/' + name;
-}
-
 // A page with a link "next" to another address.
 QByteArray page(const QString &title, const QString &next)
 {
@@ -80,20 +78,6 @@ QByteArray html(const QString &title, const QString &body)
     return THttpTestServer::ok(
         QStringLiteral("<html><head><title>%1</title></head><body>%2</body></html>").arg(title, body).toUtf8());
 }
-
-// Catches the addresses handed to the user's browser.
-class TUrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    TUrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open"); }
-    ~TUrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
 
 // Keys go where the user's keys go: to the widget that has the focus.
 void press(QKeyCombination key)
@@ -623,8 +607,9 @@ void TstForm1::aboutBox_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("version");
-    QTest::newRow("English") << "English" << "en_US" << "Version 1.00";
-    QTest::newRow("German") << "Deutsch" << "de_DE" << "Version 1,00";
+    // A version is no decimal number: the same in every language.
+    QTest::newRow("English") << "English" << "en_US" << "Version " QS_VERSION;
+    QTest::newRow("German") << "Deutsch" << "de_DE" << "Version " QS_VERSION;
 }
 
 void TstForm1::aboutBox()
@@ -636,7 +621,7 @@ void TstForm1::aboutBox()
     AppConfig->Language = language;
     TAboutBox box;
     QCOMPARE(box.Version->text(), version);
-    QCOMPARE(box.lblBuild->text(), TranslateMsg(u"Build"_qs) + QStringLiteral(" 1.000"));
+    QCOMPARE(box.lblBuild->text(), TranslateMsg(u"Build"_qs) + QStringLiteral(" " QS_BUILD));
     QVERIFY(box.Label1->text().endsWith(QChar(0x2122)));
     QVERIFY(box.OKButton->isDefault());
     QCOMPARE(box.Label2->toolTip(), box.Label2->text());

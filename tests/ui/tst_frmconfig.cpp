@@ -13,7 +13,7 @@
 #include "padfile.h"
 #include "scratchdir.h"
 #include "scripteddialogs.h"
-#include "showerror.h"
+#include "shipped.h"
 #include "showerror.h"
 #include "translatemsg.h"
 
@@ -43,11 +43,6 @@
 namespace {
 
 const QString kPrograms = QStringLiteral("Programs.DAT");
-
-QString shippedFile(const QString &name)
-{
-    return qEnvironmentVariable("QS_APP_DIR") + u'/' + name;
-}
 
 // A program record whose every text names its field and the program's tag
 // ("Version A"), with a size of `size` bytes.
@@ -87,18 +82,12 @@ QStringList items(const QComboBox *combo)
     return out;
 }
 
-// What a field shows.
+// What a field shows, a date as ISO text.
 QString shown(const QWidget *w)
 {
     if (auto *date = qobject_cast<const TDateEdit *>(w))
         return date->isBlank() ? QString() : date->date().toString(Qt::ISODate);
-    if (auto *edit = qobject_cast<const QLineEdit *>(w))
-        return edit->text();
-    if (auto *combo = qobject_cast<const QComboBox *>(w))
-        return combo->currentText();
-    if (auto *memo = qobject_cast<const QPlainTextEdit *>(w))
-        return memo->toPlainText();
-    return {};
+    return fieldText(w);
 }
 
 // The named widget of the window, the focus proxy of a drop-down or date

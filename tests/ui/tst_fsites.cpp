@@ -10,6 +10,7 @@
 #include "pathlists.h"
 #include "scratchdir.h"
 #include "scripteddialogs.h"
+#include "secretclipboard.h"
 #include "sitegrid.h"
 #include "startup.h"
 #include "translatemsg.h"
@@ -508,24 +509,23 @@ void TstFrmSites::loginLabelsCopy()
     QCOMPARE(box->text(), expected);
 }
 
+// The password leaves the clipboard after the delay, unless something else
+// was copied since (the clipboard class's own tests try the other cases).
 void TstFrmSites::copiedPasswordLeavesTheClipboard()
 {
     open();
-    m_window->setClipboardClearDelay(50);
+    m_window->clipboard()->setClearDelay(50);
+    QSignalSpy looked(m_window->clipboard(), &TSecretClipboard::looked);
     QClipboard *clipboard = QGuiApplication::clipboard();
     click(m_window->Label2);
     QCOMPARE(clipboard->text(), QStringLiteral("pw"));
-    QTRY_COMPARE(clipboard->text(), QString());
+    QVERIFY(looked.wait());
+    QCOMPARE(clipboard->text(), QString());
 
-    // Something copied since stays.
     click(m_window->Label2);
     click(m_window->Label1);
-    QTest::qWait(200);
+    QVERIFY(looked.wait());
     QCOMPARE(clipboard->text(), QStringLiteral("me"));
-    click(m_window->Label2);
-    clipboard->setText(QStringLiteral("pw")); // the same text, copied elsewhere
-    QTest::qWait(200);
-    QCOMPARE(clipboard->text(), QStringLiteral("pw"));
 }
 
 void TstFrmSites::statusEditCreatesTheRowOnceAndFollowsTheProgram()

@@ -15,6 +15,7 @@
 #include "language.h"
 #include "pathlists.h"
 #include "qtdialogs.h"
+#include "shipped.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -44,11 +45,6 @@
 #include <memory>
 
 namespace {
-
-QString shippedFile(const QString &name)
-{
-    return qEnvironmentVariable("QS_APP_DIR") + u'/' + name;
-}
 
 // What every window shows, by where it is shown ("frmConfig/File1/Exit1"),
 // and what is wrong with the way it is shown.

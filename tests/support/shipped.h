@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// A file the build places beside the program (a language file, the help).
+inline QString shippedFile(const QString &name)
+{
+    return qEnvironmentVariable("QS_APP_DIR") + u'/' + name;
+}
