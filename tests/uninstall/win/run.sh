@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs one group of the Win32 tests under wine: WINE GROUP. A Win32 program
 # cannot make links under wine, so the links that the "links" group meets are
-# made here, as unix links, which wine shows to the program as links.
+# made here, as unix links, which wine shows to the program as links (and
+# those of the "race" group by the host's helper "exchange").
 set -eu
 wine=$1
 group=$2
@@ -17,4 +18,6 @@ if [ "$group" = links ]; then
   ln -s outside/precious.txt "$c/qstest-links/cfglink.cfg"
   ln "$c/qstest-links/outside/precious.txt" "$c/qstest-links/hard.cfg"
 fi
+# The links that the host's helper leaves in the "race" group.
+[ "$group" != race ] || rm -rf "$c/qstest-race"
 exec "$wine" 'C:\qs\tst_uninstall_win.exe' "$group"
