@@ -2,7 +2,8 @@
 # Runs one group of the Win32 tests under wine: WINE GROUP. A Win32 program
 # cannot make links under wine, so the links that the "links" group meets are
 # made here, as unix links, which wine shows to the program as links (and
-# those of the "race" group by the host's helper "exchange").
+# those of the "race" group by the host's helper "exchange"). Exit status 77
+# marks a group skipped.
 set -eu
 wine=$1
 group=$2
@@ -20,4 +21,27 @@ if [ "$group" = links ]; then
 fi
 # The links that the host's helper leaves in the "race" group.
 [ "$group" != race ] || rm -rf "$c/qstest-race"
+# The "mounts" group meets a bind mount of a folder outside the installation
+# and a file system in memory inside it, mounted here and unmounted after.
+if [ "$group" = mounts ]; then
+  m=$c/qstest-mounts
+  umount -l "$m/App/bound" "$m/App/sub/memory" 2>/dev/null || true
+  rm -rf "$m"
+  mkdir -p "$m/App/bound" "$m/App/sub/memory" "$m/outside"
+  printf x > "$m/outside/precious.txt"
+  if ! mount --bind "$m/outside" "$m/App/bound" 2>/dev/null; then
+    echo "mounts: skipped, this test may not mount folders (it needs to run as root, outside a container that forbids it)"
+    exit 77
+  fi
+  if ! mount -t tmpfs -o size=1m qs-test "$m/App/sub/memory" 2>/dev/null; then
+    umount -l "$m/App/bound"
+    echo "mounts: skipped, this test may not mount a file system in memory"
+    exit 77
+  fi
+  printf x > "$m/App/sub/memory/kept.txt"
+  status=0
+  "$wine" 'C:\qs\tst_uninstall_win.exe' "$group" || status=$?
+  umount -l "$m/App/bound" "$m/App/sub/memory"
+  exit $status
+fi
 exec "$wine" 'C:\qs\tst_uninstall_win.exe' "$group"

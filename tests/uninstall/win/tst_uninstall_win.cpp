@@ -871,6 +871,29 @@ void Links()
 }
 
 
+// A bind mount of a folder outside the installation and a file system in
+// memory inside it, both mounted by run.sh: neither is entered, all else of
+// the installation goes, and the run says what stays.
+void Mounts()
+{
+    const std::string dir = "C:\\qstest-mounts\\";
+    const std::string app = dir + "App";
+    WriteText(app + "\\install.cfg", "x");
+    WriteText(app + "\\sub\\app.exe", "x");
+    int code = 0;
+    const auto p = SecondStageIn(dir + "Temp\\",
+                                 "[Settings]\r\nAppName=Mounts\r\nAppPath=" + app + "\r\n[Install]\r\nproggroup=\r\n",
+                                 {true}, &code);
+    CHECK_EQ(code, 1);
+    CHECK_EQ(p->boxes, std::vector<std::string>({Question(app), "Error: " + app + " could not be not deleted",
+                                                 "Error: Mounts has not been completely uninstalled. These stay:\n" + app}));
+    // Wine shows the root of the file system in memory as a junction, which
+    // the listing does not enter.
+    CHECK_EQ(Tree(dir), std::vector<std::string>({"App\\bound\\precious.txt", "App\\sub\\memory", "Temp\\uninstall.exe",
+                                                  "outside\\precious.txt"}));
+    CHECK_EQ(ReadText(app + "\\sub\\memory\\kept.txt"), "x");
+}
+
 // The files below folder with their contents.
 std::vector<std::string> Snapshot(const std::string &folder)
 {
@@ -950,5 +973,5 @@ int main(int argc, char **argv)
     }
     return check::Run(argc, argv,
                       {{"registry", Registry}, {"files", Files}, {"ini", Ini}, {"secondstage", SecondStage},
-                       {"hostile", Hostile}, {"links", Links}, {"race", Race}});
+                       {"hostile", Hostile}, {"links", Links}, {"race", Race}, {"mounts", Mounts}});
 }
