@@ -21,6 +21,11 @@ if [ "$group" = links ]; then
 fi
 # The links that the host's helper leaves in the "race" group.
 [ "$group" != race ] || rm -rf "$c/qstest-race"
+if [ "$group" = many ]; then
+  rm -rf "$c/qstest-many"
+  mkdir -p "$c/qstest-many/Many/many"
+  (cd "$c/qstest-many/Many/many" && seq -f f%.0f 0 99999 | xargs touch)
+fi
 # The "mounts" group meets a bind mount of a folder outside the installation
 # and a file system in memory inside it, mounted here and unmounted after.
 if [ "$group" = mounts ]; then

@@ -871,6 +871,29 @@ void Links()
 }
 
 
+// 100,000 listed files in a folder of their own, made by run.sh (wine
+// looks through a whole folder for every new name): every one goes, and
+// nothing else.
+void Many()
+{
+    const std::string dir = "C:\\qstest-many\\";
+    WriteText(dir + "Many\\install.cfg", "x");
+    WriteText(dir + "outside\\f1", "x");
+    const std::vector<std::string> before = Tree(dir);
+    CHECK_EQ(static_cast<int>(before.size()), 100002);
+    std::string config = "[Settings]\r\nAppName=Many\r\nAppPath=" + dir + "Many\r\n[Install]\r\nproggroup=\r\n[Icons]\r\n";
+    std::vector<std::string> listed;
+    for (int i = 0; i < 100000; ++i) {
+        listed.push_back("Many\\many\\f" + std::to_string(i));
+        config += std::to_string(i) + "=G;many\\f" + std::to_string(i) + "\r\n";
+    }
+    int code = 0;
+    const auto p = SecondStageIn(dir + "Temp\\", config, {false}, &code);
+    CHECK_EQ(code, 0);
+    CHECK_EQ(p->boxes, std::vector<std::string>({Question(dir + "Many"), "Finished: Many has been Uninstalled."}));
+    CHECK_EQ(Tree(dir), Changed(before, listed, {"Temp\\uninstall.exe"}));
+}
+
 // A bind mount of a folder outside the installation and a file system in
 // memory inside it, both mounted by run.sh: neither is entered, all else of
 // the installation goes, and the run says what stays.
@@ -973,5 +996,5 @@ int main(int argc, char **argv)
     }
     return check::Run(argc, argv,
                       {{"registry", Registry}, {"files", Files}, {"ini", Ini}, {"secondstage", SecondStage},
-                       {"hostile", Hostile}, {"links", Links}, {"race", Race}, {"mounts", Mounts}});
+                       {"hostile", Hostile}, {"links", Links}, {"race", Race}, {"mounts", Mounts}, {"many", Many}});
 }
