@@ -1,5 +1,6 @@
 #include "winplatform.h"
 
+#include "hostcalls.h"
 #include "wholefile.h"
 
 #include <windows.h>
@@ -319,6 +320,16 @@ bool DeleteByHandle(HANDLE handle, DWORD attributes)
     return SetFileInformationByHandle(handle, FileDispositionInfo, &dispose, sizeof dispose);
 }
 
+// False while a program holds the file at path open without sharing its
+// deletion, as Windows would refuse to delete it then.
+bool MayDelete(const std::wstring &path)
+{
+    const THandle file(CreateFileW(LiteralPath(path).c_str(), DELETE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    return file || GetLastError() != ERROR_SHARING_VIOLATION;
+}
+
 TRemoval Worse(TRemoval a, TRemoval b)
 {
     if (a == TRemoval::Failed || b == TRemoval::Failed)
@@ -443,16 +454,6 @@ std::string TWinPlatform::handedFolder()
 
 TRemoval TWinPlatform::removeBelow(const std::string &folder, const std::string &name, bool tree)
 {
-    // The folder itself was checked before; below it nothing is followed.
-    THandle at(CreateFileW(WithoutFinalSeparators(LiteralPath(Wide(folder))).c_str(),
-                           FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    TInfo info;
-    if (!at || !Info(at.get(), &info) || (info.attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        return TRemoval::Failed;
-    const ULONGLONG volume = info.volume;
-    std::wstring path = WithoutFinalSeparators(WithoutPrefix(info.finalPath));
     std::vector<std::wstring> parts;
     std::wstring part;
     for (const wchar_t c : Wide(name) + L'\\') {
@@ -465,6 +466,19 @@ TRemoval TWinPlatform::removeBelow(const std::string &folder, const std::string 
     }
     if (parts.empty())
         return TRemoval::Failed;
+    if (HostCalls::Available())
+        return HostCalls::Remove(WithoutFinalSeparators(FullPath(Wide(folder))), parts, tree, MayDelete);
+
+    // The folder itself was checked before; below it nothing is followed.
+    THandle at(CreateFileW(WithoutFinalSeparators(LiteralPath(Wide(folder))).c_str(),
+                           FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    TInfo info;
+    if (!at || !Info(at.get(), &info) || (info.attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return TRemoval::Failed;
+    const ULONGLONG volume = info.volume;
+    std::wstring path = WithoutFinalSeparators(WithoutPrefix(info.finalPath));
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
         bool missing = false;
         THandle next(OpenAt(at.get(), parts[i], FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_TRAVERSE,

@@ -820,9 +820,8 @@ void Links()
                                                "homelink", "outside\\deep\\deep.txt", "outside\\precious.txt"}));
     int code = 0;
 
-    // Listed names reached through a link stay. Wine shows the host's file
-    // link as a plain file whose final path is elsewhere: it is left, and
-    // the run says so. (Windows' own links are removed as links.)
+    // Listed names reached through a link stay; a listed link goes as a
+    // link, and what it leads to stays.
     auto run = SecondStageIn(dir + "Temp 1\\",
                              "[Settings]\r\nAppName=Links\r\nAppPath=" + dir + "App\r\n[Install]\r\nproggroup=\r\n"
                              "[Icons]\r\n1=G;linkdir\\precious.txt\r\n2=G;sub\\deeplink\\deep.txt\r\n3=G;filelink\r\n"
@@ -831,21 +830,19 @@ void Links()
     CHECK_EQ(code, 1);
     CHECK_EQ(run->boxes, std::vector<std::string>({Question(dir + "App"),
                                                    "Error: Links has not been completely uninstalled. These stay:\n" + app
-                                                       + "linkdir\\precious.txt\n" + app + "sub\\deeplink\\deep.txt\n"
-                                                       + app + "filelink"}));
-    CHECK_EQ(Tree(dir), Changed(before, {"App\\app.exe"}, {"Temp 1\\uninstall.exe"}));
+                                                       + "linkdir\\precious.txt\n" + app + "sub\\deeplink\\deep.txt"}));
+    CHECK_EQ(Tree(dir), Changed(before, {"App\\app.exe", "App\\filelink"}, {"Temp 1\\uninstall.exe"}));
 
-    // The whole folder: what the links lead to stays, and so, under wine,
-    // do the links and the folders holding them.
+    // The whole folder goes, its links as links; what they lead to stays.
     run = SecondStageIn(dir + "Temp 2\\",
                         "[Settings]\r\nAppName=Links\r\nAppPath=" + dir + "App\r\n[Install]\r\nproggroup=\r\n", {true},
                         &code);
-    CHECK_EQ(code, 1);
-    CHECK_EQ(run->boxes, std::vector<std::string>({Question(dir + "App"), "Error: " + dir + "App could not be not deleted",
-                                                   "Error: Links has not been completely uninstalled. These stay:\n"
-                                                       + dir + "App"}));
-    CHECK_EQ(Tree(dir), Changed(before, {"App\\app.exe", "App\\install.cfg", "App\\sub\\x.txt"},
+    CHECK_EQ(code, 0);
+    CHECK_EQ(run->boxes, std::vector<std::string>({Question(dir + "App"), "Finished: Links has been Uninstalled."}));
+    CHECK_EQ(Tree(dir), Changed(before, {"App\\app.exe", "App\\filelink", "App\\install.cfg", "App\\linkdir",
+                                         "App\\sub\\deeplink", "App\\sub\\x.txt"},
                                 {"Temp 1\\uninstall.exe", "Temp 2\\uninstall.exe"}));
+    CHECK_EQ(ReadText(dir + "outside\\precious.txt"), "x");
 
     // install.cfg is written only as a plain file of its own: never through
     // a link nor a hard link (both made by run.sh), whatever they lead to.
@@ -873,6 +870,118 @@ void Links()
     CHECK(Exists(dir + "homelink"));
 }
 
+
+// 100,000 listed files in a folder of their own, made by run.sh (wine
+// looks through a whole folder for every new name): every one goes, and
+// nothing else.
+void Many()
+{
+    const std::string dir = "C:\\qstest-many\\";
+    WriteText(dir + "Many\\install.cfg", "x");
+    WriteText(dir + "outside\\f1", "x");
+    const std::vector<std::string> before = Tree(dir);
+    CHECK_EQ(static_cast<int>(before.size()), 100002);
+    std::string config = "[Settings]\r\nAppName=Many\r\nAppPath=" + dir + "Many\r\n[Install]\r\nproggroup=\r\n[Icons]\r\n";
+    std::vector<std::string> listed;
+    for (int i = 0; i < 100000; ++i) {
+        listed.push_back("Many\\many\\f" + std::to_string(i));
+        config += std::to_string(i) + "=G;many\\f" + std::to_string(i) + "\r\n";
+    }
+    int code = 0;
+    const auto p = SecondStageIn(dir + "Temp\\", config, {false}, &code);
+    CHECK_EQ(code, 0);
+    CHECK_EQ(p->boxes, std::vector<std::string>({Question(dir + "Many"), "Finished: Many has been Uninstalled."}));
+    CHECK_EQ(Tree(dir), Changed(before, listed, {"Temp\\uninstall.exe"}));
+}
+
+// A bind mount of a folder outside the installation and a file system in
+// memory inside it, both mounted by run.sh: neither is entered, all else of
+// the installation goes, and the run says what stays.
+void Mounts()
+{
+    const std::string dir = "C:\\qstest-mounts\\";
+    const std::string app = dir + "App";
+    WriteText(app + "\\install.cfg", "x");
+    WriteText(app + "\\sub\\app.exe", "x");
+    int code = 0;
+    const auto p = SecondStageIn(dir + "Temp\\",
+                                 "[Settings]\r\nAppName=Mounts\r\nAppPath=" + app + "\r\n[Install]\r\nproggroup=\r\n",
+                                 {true}, &code);
+    CHECK_EQ(code, 1);
+    CHECK_EQ(p->boxes, std::vector<std::string>({Question(app), "Error: " + app + " could not be not deleted",
+                                                 "Error: Mounts has not been completely uninstalled. These stay:\n" + app}));
+    // Wine shows the root of the file system in memory as a junction, which
+    // the listing does not enter.
+    CHECK_EQ(Tree(dir), std::vector<std::string>({"App\\bound\\precious.txt", "App\\sub\\memory", "Temp\\uninstall.exe",
+                                                  "outside\\precious.txt"}));
+    CHECK_EQ(ReadText(app + "\\sub\\memory\\kept.txt"), "x");
+}
+
+// The files below folder with their contents.
+std::vector<std::string> Snapshot(const std::string &folder)
+{
+    std::vector<std::string> files = Tree(folder);
+    for (std::string &file : files)
+        file += ": " + ReadText(folder + file);
+    return files;
+}
+
+// While the second stage deletes, a folder of the installation keeps being
+// exchanged with a link to a folder outside it whose names are those of the
+// installation's files, by the host's helper "exchange" (run.sh clears what
+// it leaves). Whatever the timing, nothing outside changes, and the closing
+// message tells whether the installation went.
+void Race()
+{
+    const std::string dir = Scratch("race");
+    for (int i = 0; i < 50; ++i)
+        WriteText(dir + "outside\\f" + std::to_string(i), "kept");
+    WriteText(dir + "outside\\deep\\kept.txt", "kept");
+    const std::vector<std::string> outside = Snapshot(dir + "outside\\");
+    for (int run = 0; run < 20; ++run) {
+        const std::string name = "App" + std::to_string(run);
+        const std::string app = dir + "inst\\" + name;
+        // Listed files in the folder that is exchanged, for the answer No.
+        std::string config = "[Settings]\r\nAppName=Race\r\nAppPath=" + app
+                             + "\r\n[Install]\r\nproggroup=\r\n[Icons]\r\n";
+        for (int i = 0; i < 300; ++i) {
+            WriteText(app + "\\sub\\f" + std::to_string(i), "x");
+            config += std::to_string(i) + "=G;sub\\f" + std::to_string(i) + "\r\n";
+        }
+        WriteText(app + "\\install.cfg", "x");
+        std::wstring line = P("exchange " + name + "/sub " + name + "/swap ../../outside").wstring();
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process = {};
+        CHECK(CreateProcessW(L"C:\\qs\\exchange", line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             P(dir + "inst").c_str(), &startup, &process));
+        for (const HANDLE handle : {process.hProcess, process.hThread}) {
+            if (handle)
+                CloseHandle(handle);
+        }
+        CHECK(AppearsSoon(app + "\\swap"));
+        const bool yes = run % 2 == 0;
+        int code = 0;
+        const auto p = SecondStageIn(dir + "Temp\\", config, {yes}, &code);
+        WriteText(dir + "inst\\stop", "");
+        for (int i = 0; i < 100 && Exists(dir + "inst\\stop"); ++i)
+            Sleep(100);
+        CHECK(!Exists(dir + "inst\\stop"));
+
+        if (Snapshot(dir + "outside\\") != outside)
+            check::Fail(__FILE__, __LINE__, "run " + std::to_string(run) + " changed files outside");
+        // The listed files in whichever of the two names the folder ended;
+        // the link is listed, never entered.
+        const std::vector<std::string> left = Tree(app + "\\");
+        const bool listedLeft = std::any_of(left.begin(), left.end(), [](const std::string &entry) {
+            return entry.rfind("sub\\", 0) == 0 || entry.rfind("swap\\", 0) == 0;
+        });
+        const bool allGone = yes ? !Exists(app) : !listedLeft;
+        CHECK_EQ(code, allGone ? 0 : 1);
+        CHECK_EQ(Contains(p->boxes.back(), "Race has been Uninstalled."), allGone);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -887,5 +996,5 @@ int main(int argc, char **argv)
     }
     return check::Run(argc, argv,
                       {{"registry", Registry}, {"files", Files}, {"ini", Ini}, {"secondstage", SecondStage},
-                       {"hostile", Hostile}, {"links", Links}});
+                       {"hostile", Hostile}, {"links", Links}, {"race", Race}, {"mounts", Mounts}, {"many", Many}});
 }
