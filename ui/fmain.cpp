@@ -270,6 +270,7 @@ void TForm1::buildBars()
         lblMatches->clear();
     });
     connect(m_page, &QWebEnginePage::certificateError, this, &TForm1::certificateError);
+    connect(m_page, &TWebPage::askAgain, this, [this](const QUrl &url) { m_certificateAnswers.remove(url.host()); });
     connect(m_page->profile(), &QWebEngineProfile::downloadRequested, this, &TForm1::downloadRequested);
 
     auto *central = new QWidget;
@@ -906,10 +907,17 @@ void TForm1::certificateError(const QWebEngineCertificateError &error)
         undoNavigation(address);
     };
     if (const auto known = m_certificateAnswers.constFind(host); known != m_certificateAnswers.constEnd()) {
-        if (*known && e.isOverridable())
+        if (*known && e.isOverridable()) {
             e.acceptCertificate();
-        else
-            refuse(e);
+            return;
+        }
+        // A site refused before: the page says so, and its link asks again.
+        const bool opening = m_pending && m_pending->address == e.url().toString();
+        if (opening)
+            m_page->triggerAction(QWebEnginePage::Stop);
+        e.rejectCertificate();
+        if (opening)
+            QTimer::singleShot(0, m_page, [page = m_page, url = e.url()] { page->showRefused(url); });
         return;
     }
     if (!e.isOverridable()) {

@@ -1125,8 +1125,8 @@ void TstForm1::certificateQuestion()
     const QString address = secure.url() + u"/s"_qs;
 
     open(url("/a"));
+    m_dialogs->questionAnswers << proceed;
     for (int visit = 0; visit < 2; ++visit) {
-        m_dialogs->questionAnswers << proceed;
         QSignalSpy loaded(m_form->WebBrowser1, &QWebEngineView::loadFinished);
         press(Qt::CTRL | Qt::Key_L);
         type(address);
@@ -1135,15 +1135,22 @@ void TstForm1::certificateQuestion()
             QVERIFY(loaded.wait(20000));
             QTRY_COMPARE(m_form->windowTitle(), QStringLiteral("secure \u2013 Quorvane Submit"));
             QCOMPARE(m_form->Browse().History(), (QStringList{url("/a"), address}));
-        } else {
+        } else if (visit == 0) {
             QTRY_COMPARE_WITH_TIMEOUT(m_form->cboUrl->currentText(), url("/a"), 20000);
             QCOMPARE(m_form->Browse().History(), QStringList{url("/a")});
-            QVERIFY(!secure.paths.contains("/s"));
             // The engine's error page never replaces the page shown.
             QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
             QCOMPARE(m_form->WebBrowser1->url(), QUrl(url("/a")));
             QCOMPARE(m_form->windowTitle(), QStringLiteral("a \u2013 Quorvane Submit"));
+        } else {
+            // Later visits show that the certificate was refused.
+            QTRY_COMPARE_WITH_TIMEOUT(m_form->windowTitle(), QStringLiteral("Certificate refused \u2013 Quorvane Submit"),
+                                      20000);
+            QCOMPARE(m_form->WebBrowser1->url(), QUrl(address));
+            QCOMPARE(m_form->cboUrl->currentText(), address);
+            QCOMPARE(m_form->Browse().History(), (QStringList{url("/a"), address}));
         }
+        QVERIFY(proceed || !secure.paths.contains("/s"));
         // Asked once for the site: the answer holds for the run.
         QCOMPARE(m_dialogs->texts(u"choose"_qs).size(), 1);
     }
@@ -1152,6 +1159,25 @@ void TstForm1::certificateQuestion()
     QVERIFY(asked.text.startsWith(u"The certificate of this site is not trusted.\n\n127.0.0.1\n"_qs));
     QVERIFY(asked.text.endsWith(u"|Continue anyway|Go back"_qs));
     QCOMPARE(asked.parent.data(), m_form);
+    if (proceed)
+        return;
+
+    // The refused page's link asks again: refused once more, the page stays;
+    // then accepted, the site opens.
+    const auto askAgain = [&](bool answer) {
+        m_dialogs->questionAnswers << answer;
+        QSignalSpy loaded(m_form->WebBrowser1, &QWebEngineView::loadFinished);
+        m_form->WebBrowser1->page()->runJavaScript(u"document.getElementById('askAgain').click()"_qs);
+        QVERIFY(loaded.wait(20000));
+    };
+    askAgain(false);
+    QCOMPARE(m_dialogs->texts(u"choose"_qs).size(), 2);
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Certificate refused \u2013 Quorvane Submit"));
+    QCOMPARE(m_form->Browse().History(), (QStringList{url("/a"), address}));
+    askAgain(true);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->windowTitle(), QStringLiteral("secure \u2013 Quorvane Submit"), 20000);
+    QCOMPARE(m_dialogs->texts(u"choose"_qs).size(), 3);
+    QCOMPARE(m_form->Browse().History(), (QStringList{url("/a"), address}));
 }
 
 void TstForm1::contextMenuOffersWhatWorks()
