@@ -172,6 +172,7 @@ private slots:
     void everyButtonHasAName_data();
     void everyButtonHasAName();
     void downloadCancelledOrAskedOnExit();
+    void barAndStatusTextsFitTheWindow();
 
 private:
     // Puts the focus in the address box (Ctrl+L), types an address, presses
@@ -1442,6 +1443,43 @@ void TstForm1::downloadCancelledOrAskedOnExit()
     m_form->close();
     QVERIFY(!m_form->isVisible());
     QTRY_VERIFY(!QFile::exists(m_dir->file(u"second.zip"_qs)));
+}
+
+// The bar's captions follow the language's texts and are never cut; a
+// window too narrow for them shows the navigation pictures only, with the
+// captions as tool tips. A long status text never widens the window.
+void TstForm1::barAndStatusTextsFitTheWindow()
+{
+    m_form->LangExec(u"Deutsch"_qs);
+    const QList<QToolButton *> captioned{m_form->BackBtn, m_form->ForwardBtn, m_form->StopBtn, m_form->FillFormBtn};
+    m_form->resize(1000, m_form->height());
+    QTRY_COMPARE(m_form->BackBtn->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    for (QToolButton *button : captioned) {
+        QVERIFY2(button->width() >= qMax(90, button->sizeHint().width()), qPrintable(button->text()));
+        QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    }
+    QCOMPARE(m_form->FillFormBtn->text(), u"Formular ausfüllen"_qs);
+
+    m_form->resize(420, m_form->height());
+    QTRY_COMPARE(m_form->BackBtn->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    QCOMPARE(m_form->BackBtn->toolTip(), u"Zurück"_qs);
+    QCOMPARE(m_form->FillFormBtn->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    QTRY_VERIFY(m_form->FillFormBtn->isVisible());
+    QVERIFY(m_form->FillFormBtn->width() >= m_form->FillFormBtn->sizeHint().width());
+
+    const QString status = u"Eine lange Meldung in der Statusleiste, "_qs.repeated(8);
+    m_form->setStatusText(status);
+    QCOMPARE(m_form->StatusText(), status);
+    QApplication::processEvents();
+    QVERIFY(m_form->minimumSizeHint().width() <= 420);
+    QCOMPARE(m_form->width(), 420);
+    auto *panel = m_form->findChild<QLabel *>(u"Panel0"_qs);
+    QVERIFY(panel->text().endsWith(QChar(0x2026)));
+    QVERIFY(panel->fontMetrics().horizontalAdvance(panel->text()) <= panel->contentsRect().width());
+    QCOMPARE(panel->toolTip(), status);
+    m_form->setStatusText(u"Fertig"_qs);
+    QCOMPARE(panel->text(), u"Fertig"_qs);
+    QVERIFY(panel->toolTip().isEmpty());
 }
 
 int main(int argc, char *argv[])

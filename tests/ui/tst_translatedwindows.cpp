@@ -31,6 +31,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -251,6 +253,67 @@ QString shownToolTip(const QString &tip)
     return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
 }
 
+
+// The texts of the window that are cut short: a label or button narrower
+// than its text, a drop-down of the program's own items narrower than its
+// widest item, a heading of the data selector wider than its column. Each
+// page of a tab widget is looked at in turn.
+QStringList cutTexts(QWidget *window)
+{
+    const QStringList paths = LanguagePaths(window->objectName());
+    QStringList cut;
+    const auto check = [&](QWidget *w) {
+        if (!w->isVisible() || w->window() != window)
+            return;
+        const auto note = [&](const QString &text, int width, int needed) {
+            if (width < needed)
+                cut << QStringLiteral("%1/%2 \"%3\": %4 < %5")
+                           .arg(window->objectName(), w->objectName(), text)
+                           .arg(width)
+                           .arg(needed);
+        };
+        if (auto *label = qobject_cast<QLabel *>(w); label && !label->wordWrap()
+            && label->sizePolicy().horizontalPolicy() != QSizePolicy::Ignored)
+            note(label->text(), label->width(), label->sizeHint().width());
+        auto *tool = qobject_cast<QToolButton *>(w);
+        if (auto *button = qobject_cast<QAbstractButton *>(w);
+            button && !(tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)) {
+            int needed = button->sizeHint().width();
+            // A push button's hint has a least width for short texts ("...").
+            if (qobject_cast<QPushButton *>(w)) {
+                const int frame = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button)
+                                  + button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+                needed = qMin(needed, button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width()
+                                          + 2 * frame);
+            }
+            note(button->text(), button->width(), needed);
+        }
+        if (auto *combo = qobject_cast<QComboBox *>(w);
+            combo && paths.contains(combo->objectName() + u".Items"_qs))
+            note(combo->itemText(0), combo->width(), combo->sizeHint().width());
+        if (auto *grid = qobject_cast<TDataGrid *>(w)) {
+            for (int row = 0; row < grid->rowCount(); ++row)
+                note(grid->heading(row), grid->columnWidth(TDataGrid::HeadingColumn),
+                     grid->fontMetrics().horizontalAdvance(grid->heading(row)));
+        }
+    };
+    const auto checkAll = [&] {
+        QApplication::processEvents();
+        for (QWidget *w : window->findChildren<QWidget *>())
+            check(w);
+    };
+    checkAll();
+    for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
+        for (int i = 1; i < tabs->count(); ++i) {
+            if (tabs->isTabVisible(i)) {
+                tabs->setCurrentIndex(i);
+                checkAll();
+            }
+        }
+    }
+    cut.removeDuplicates();
+    return cut;
+}
 } // namespace
 
 class TstTranslatedWindows : public QObject
@@ -269,6 +332,8 @@ private slots:
     void markupInAFileIsShownAsTyped();
     void boxesShowTextAsTyped_data();
     void boxesShowTextAsTyped();
+    void textsFitAtTheDefaultSize_data();
+    void textsFitAtTheDefaultSize();
 
 private:
     std::unique_ptr<TDataFixture> m_data;
@@ -420,6 +485,35 @@ void TstTranslatedWindows::boxesShowTextAsTyped()
     else
         dialogs.inputText(u"Title"_qs, text, QString());
     QCOMPARE(formats, QList<Qt::TextFormat>{Qt::PlainText});
+}
+
+void TstTranslatedWindows::textsFitAtTheDefaultSize_data()
+{
+    accessKeysAndPlainLabels_data();
+}
+
+// Every window as the program first shows it, on the smallest screen it is
+// made for (the test platform's 800x600).
+void TstTranslatedWindows::textsFitAtTheDefaultSize()
+{
+    QFETCH(QString, language);
+    AppConfig->Language = language;
+    TForm1 form;
+    TfrmData data;
+    TfrmSites sites;
+    auto config = std::make_unique<TfrmConfig>(&form);
+    TAboutBox about;
+    THelpWindow help(ShareDir() + u"help/"_qs);
+    TfrmOverview overview;
+    QStringList cut;
+    for (QWidget *window :
+         std::initializer_list<QWidget *>{&form, &data, &sites, config.get(), &about, &help, &overview}) {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        cut << cutTexts(window);
+        window->hide();
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(u"\n"_qs + cut.join(u'\n')));
 }
 
 QTEST_MAIN(TstTranslatedWindows)
