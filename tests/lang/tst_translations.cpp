@@ -123,7 +123,7 @@ const QStringList kMessageKeys = {
     u"SiteName"_qs, u"An unknown error occurred."_qs,
     // Whole sentences, each word order the language's own
     u"Version %1"_qs, u"Build %1"_qs, u"Copied: %1"_qs, u"%1 does not exist."_qs,
-    u"Kelsprint version %1 is now available."_qs, u"Received %1 bytes"_qs, u"Failed : %1 %2"_qs,
+    u"Kelsprint version %1 is now available."_qs, u"Received %1 bytes"_qs, u"Failed : %1"_qs,
     u"Checking for site updates: %1"_qs, u"Could not check for site updates: %1"_qs,
     u"Importing site data: %1%"_qs, u"Could not extract %1: %2"_qs, u"%1%"_qs, u"%1 bytes"_qs,
     u"Downloading %1: %2"_qs, u"Download complete: %1"_qs, u"Download failed: %1"_qs,

@@ -411,6 +411,12 @@ void TstTranslatedWindows::accessKeysAndPlainLabels()
     const TShown shown = windowsIn(language);
     QVERIFY2(shown.sharedAccessKeys.isEmpty(), qPrintable(shown.sharedAccessKeys.join(u'\n')));
     QVERIFY2(shown.richLabels.isEmpty(), qPrintable(shown.richLabels.join(u'\n')));
+    // The window system adds the product name to a title that does not end
+    // with it: no title names it anywhere else.
+    for (auto it = shown.texts.cbegin(); it != shown.texts.cend(); ++it) {
+        if (it.key().endsWith(u":title"_qs) && it.value().contains(u"Quorvane Submit"_qs))
+            QVERIFY2(it.value().endsWith(u"Quorvane Submit"_qs), qPrintable(it.key() + u": "_qs + it.value()));
+    }
 }
 
 // A language file whose every text is marked up: each window shows the
