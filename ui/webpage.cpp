@@ -103,10 +103,16 @@ void TWebPage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
     Dialogs().message(siteTitle(securityOrigin), msg, TDialogs::Icon::Information, parent());
 }
 
+// The engine asks whether to leave a page that wants to stay (before it
+// unloads) in this box too, with a text of its own that Qt's translations
+// lack for some languages (French): left in English, it is looked up in the
+// language file's messages.
 bool TWebPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
 {
-    return Dialogs().choose(siteTitle(securityOrigin), msg, TranslateMsg(QStringLiteral("OK")),
-                            TranslateMsg(QStringLiteral("Cancel")), parent());
+    static const QString leave =
+        QStringLiteral("Are you sure you want to leave this page? Changes that you made may not be saved.");
+    return Dialogs().choose(siteTitle(securityOrigin), msg == leave ? TranslateMsg(leave) : msg,
+                            TranslateMsg(QStringLiteral("OK")), TranslateMsg(QStringLiteral("Cancel")), parent());
 }
 
 bool TWebPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,

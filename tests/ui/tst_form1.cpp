@@ -1269,6 +1269,27 @@ void TstForm1::pageBoxesGoThroughTheDialogs()
     QCOMPARE(m_dialogs->texts(u"choose"_qs), QStringList{u"127.0.0.1|Send now?|OK|Cancel"_qs});
     for (const TScriptedDialogs::Call &call : m_dialogs->calls)
         QCOMPARE(call.parent.data(), m_form->WebBrowser1);
+
+    // The engine's own question before a page that wants to stay is left
+    // speaks the language chosen, also where Qt has no translation of it.
+    QVERIFY(QFile::copy(shippedFile(u"Francais.lng"_qs), m_dir->file(u"Francais.lng"_qs)));
+    m_form->LangExec(u"Francais"_qs);
+    m_server->setReply("/stay", {html(u"stay"_qs, u"<script>onbeforeunload = e => { e.preventDefault(); "
+                                                   "e.returnValue = ''; };</script><p>text</p>"_qs),
+                                 true});
+    open(url("/stay"));
+    // A page may only ask once the user has done something in it.
+    QTest::mouseClick(m_form->WebBrowser1->focusProxy(), Qt::LeftButton, {}, QPoint(20, 20));
+    m_dialogs->questionAnswers << false;
+    press(Qt::CTRL | Qt::Key_L);
+    type(url("/b"));
+    press(Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->texts(u"choose"_qs).size(), 2, 20000);
+    QCOMPARE(m_dialogs->texts(u"choose"_qs).last(),
+             u"127.0.0.1|Voulez-vous vraiment quitter cette page\u00a0? Les modifications que vous avez faites "
+             "risquent de ne pas être enregistrées.|OK|Annuler"_qs);
+    QTest::qWait(300);
+    QCOMPARE(m_form->WebBrowser1->title(), u"stay"_qs);
 }
 
 void TstForm1::windowPlacesFitTheScreenAndAreKept()
