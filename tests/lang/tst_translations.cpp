@@ -114,7 +114,7 @@ const QStringList kMessageKeys = {
     u"Certificate refused"_qs, u"You refused the certificate of %1 earlier in this run, so its pages are not opened."_qs,
     u"Ask again"_qs, u"OK"_qs,
     u"Cancel"_qs, u"Are you sure you want to leave this page? Changes that you made may not be saved."_qs,
-    u"Choose a file to upload"_qs,
+    u"Choose a file to upload"_qs, u"Folder"_qs,
     u"No form to fill on this page"_qs, u"Filled %1 fields; %2 left empty"_qs,
     u"Filled %1 fields; %2 left empty (%3 too long)"_qs, u"Filled %1 fields; %2 left empty; %3 skipped as traps"_qs,
     u"Filled %1 fields; %2 left empty (%3 too long); %4 skipped as traps"_qs,

@@ -15,13 +15,18 @@
 #include "language.h"
 #include "pathlists.h"
 #include "qtdialogs.h"
+#include "qtlanguage.h"
+#include "translatemsg.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -41,6 +46,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QWebEngineView>
 #include <memory>
@@ -334,6 +340,7 @@ private slots:
     void boxesShowTextAsTyped();
     void textsFitAtTheDefaultSize_data();
     void textsFitAtTheDefaultSize();
+    void fileDialogFollowsTheLanguage();
 
 private:
     std::unique_ptr<TDataFixture> m_data;
@@ -520,6 +527,53 @@ void TstTranslatedWindows::textsFitAtTheDefaultSize()
         window->hide();
     }
     QVERIFY2(cut.isEmpty(), qPrintable(u"\n"_qs + cut.join(u'\n')));
+}
+
+// Qt's own file dialog in French: a folder's type, a file's size and its
+// date follow the language, not the system's formats or Qt's gaps.
+void TstTranslatedWindows::fileDialogFollowsTheLanguage()
+{
+    const QString french = m_data->dir.file(u"Francais.lng"_qs);
+    AppConfig->Language = u"Francais"_qs;
+    UseQtLanguage(french);
+    TLanguage messages(qApp);
+    messages.LanguageFile = french;
+    setMessageLookup([&messages](const QString &t) { return messages.Msg(t); });
+    QVERIFY(QDir(m_data->dir.path()).mkdir(u"sub"_qs));
+    m_data->dir.write(u"file.txt"_qs, QByteArray(89, 'x'));
+    const QDateTime modified = QFileInfo(m_data->dir.file(u"file.txt"_qs)).lastModified();
+    const QString date = QLocale().toString(modified, QLocale::ShortFormat);
+
+    QMap<QString, QStringList> rows; // name: size, type, date
+    QString offered;
+    QTimer answer;
+    answer.setInterval(20);
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *view = dialog ? dialog->findChild<QTreeView *>(u"treeView"_qs) : nullptr;
+        if (!view || !QApplication::focusWidget() || view->model()->rowCount(view->rootIndex()) < 2)
+            return; // the folder is still being read
+        answer.stop();
+        offered = dialog->findChild<QLineEdit *>(u"fileNameEdit"_qs)->text();
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+            QStringList shown;
+            for (int column = 0; column < 4; ++column)
+                shown << view->model()->index(row, column, view->rootIndex()).data().toString();
+            rows.insert(shown.takeFirst(), shown);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    answer.start();
+    TQtDialogs dialogs;
+    dialogs.saveFile(u"Title"_qs, m_data->dir.file(u"offered.txt"_qs), u"All Files|*"_qs);
+    setMessageLookup({});
+    UseQtLanguage(QString());
+
+    QCOMPARE(offered, u"offered.txt"_qs);
+    QCOMPARE(rows.value(u"sub"_qs).value(1), u"Dossier"_qs);
+    QCOMPARE(rows.value(u"file.txt"_qs).value(0), u"89 octets"_qs);
+    QCOMPARE(rows.value(u"file.txt"_qs).value(2), date);
+    QVERIFY(date != QLocale::system().toString(modified, QLocale::ShortFormat));
 }
 
 QTEST_MAIN(TstTranslatedWindows)
