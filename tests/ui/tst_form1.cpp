@@ -41,6 +41,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QPushButton>
@@ -132,6 +133,8 @@ private slots:
     void qtOwnTextsFollowTheLanguage();
     void helpPagesInTheChosenLanguage_data();
     void helpPagesInTheChosenLanguage();
+    void helpPicturesOfTheirLanguage_data();
+    void helpPicturesOfTheirLanguage();
     void engineMenuOfTheSourceWindow_data();
     void engineMenuOfTheSourceWindow();
     void accessKeysAndToolTipsInEveryLanguage_data();
@@ -1501,6 +1504,33 @@ void TstForm1::barAndStatusTextsFitTheWindow()
     m_form->setStatusText(u"Fertig"_qs);
     QCOMPARE(panel->text(), u"Fertig"_qs);
     QVERIFY(panel->toolTip().isEmpty());
+}
+
+void TstForm1::helpPicturesOfTheirLanguage_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("German") << u"de"_qs;
+    QTest::newRow("French") << u"fr"_qs;
+}
+
+// A translated page shows pictures of the windows in its own language,
+// kept beside it, not the English ones.
+void TstForm1::helpPicturesOfTheirLanguage()
+{
+    QFETCH(QString, folder);
+    const QDir pages(shippedFile(u"help/"_qs + folder));
+    const QRegularExpression picture(u"<img[^>]*\\ssrc=\"([^\"]+)\""_qs);
+    int pictures = 0;
+    for (const QString &name : pages.entryList({u"*.html"_qs}, QDir::Files)) {
+        QFile page(pages.filePath(name));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(page.readAll());
+        for (auto it = picture.globalMatch(html); it.hasNext(); ++pictures) {
+            const QString src = it.next().captured(1);
+            QVERIFY2(!src.contains(u'/') && pages.exists(src), qPrintable(name + u": "_qs + src));
+        }
+    }
+    QVERIFY(pictures > 0);
 }
 
 int main(int argc, char *argv[])
