@@ -354,6 +354,10 @@ void TForm1::buildMenus()
     Language2->setObjectName(QStringLiteral("Language2"));
     connect(addItem(file, "Checkforupdates1", QStringLiteral("Check for site &updates")),
             &QAction::triggered, this, &TForm1::Checkforupdates1Click);
+    // Stops the running downloads, as the status bar's button does.
+    m_cancelDownload = addItem(file, "CancelDownload1", QStringLiteral("Cancel &download"));
+    m_cancelDownload->setEnabled(false);
+    connect(m_cancelDownload, &QAction::triggered, this, &TForm1::cancelDownloads);
     file->addSeparator();
     connect(addItem(file, "Exit1", QStringLiteral("E&xit")), &QAction::triggered, this, &QWidget::close);
 
@@ -900,6 +904,7 @@ void TForm1::downloadRequested(QWebEngineDownloadRequest *download)
     connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download, path] {
         m_downloads.removeAll(download);
         CancelDownloadBtn->setVisible(!m_downloads.isEmpty());
+        m_cancelDownload->setEnabled(!m_downloads.isEmpty());
         switch (download->state()) {
         case QWebEngineDownloadRequest::DownloadCompleted:
             setStatusText(TranslateSentence(QStringLiteral("Download complete: %1"), [] {
@@ -919,6 +924,7 @@ void TForm1::downloadRequested(QWebEngineDownloadRequest *download)
     download->accept();
     m_downloads << download;
     CancelDownloadBtn->show();
+    m_cancelDownload->setEnabled(true);
 }
 
 void TForm1::cancelDownloads()

@@ -165,6 +165,7 @@ private:
     QLabel *m_progress = nullptr;
     QList<QPointer<QWebEngineDownloadRequest>> m_downloads;
     QAction *m_address = nullptr;
+    QAction *m_cancelDownload = nullptr;
     std::unique_ptr<TUpdateCheck> m_update;
     TFormFiller *m_filler = nullptr;
 };

@@ -1450,10 +1450,18 @@ void TstForm1::downloadCancelledOrAskedOnExit()
         m_form->WebBrowser1->page()->runJavaScript(QStringLiteral("document.getElementById('next').click()"));
         QTRY_VERIFY_WITH_TIMEOUT(m_form->CancelDownloadBtn->isVisible(), 20000);
     };
+    QVERIFY(!action("CancelDownload1")->isEnabled());
     startDownload(u"first.zip"_qs);
+    QVERIFY(action("CancelDownload1")->isEnabled());
     QTest::mouseClick(m_form->CancelDownloadBtn, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!m_form->CancelDownloadBtn->isVisible(), 20000);
     QTRY_VERIFY(!QFile::exists(m_dir->file(u"first.zip"_qs)));
+    QVERIFY(!action("CancelDownload1")->isEnabled());
+    // The File menu's item does the same.
+    startDownload(u"menu.zip"_qs);
+    action("CancelDownload1")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->CancelDownloadBtn->isVisible(), 20000);
+    QTRY_VERIFY(!QFile::exists(m_dir->file(u"menu.zip"_qs)));
 
     // Exit asks first: kept, the download runs on; confirmed, it stops.
     startDownload(u"second.zip"_qs);
