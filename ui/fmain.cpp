@@ -943,30 +943,28 @@ void TForm1::certificateError(const QWebEngineCertificateError &error)
     QWebEngineCertificateError e = error;
     const QString host = e.url().host();
     // Going back leaves the page shown as it is (rather than the engine's
-    // error page) and the history as it was.
-    const auto refuse = [this](QWebEngineCertificateError &refused) {
-        const QString address = refused.url().toString();
-        if (m_pending && m_pending->address == address)
+    // error page) and the history as it was; a later visit to a site refused
+    // before shows a page that says so, whose link asks again.
+    const auto refuse = [this](QWebEngineCertificateError &refused, bool refusedBefore) {
+        const QUrl url = refused.url();
+        const bool opening = m_pending && m_pending->address == url.toString();
+        if (opening)
             m_page->triggerAction(QWebEnginePage::Stop);
         refused.rejectCertificate();
-        undoNavigation(address);
+        if (opening && refusedBefore)
+            QTimer::singleShot(0, m_page, [page = m_page, url] { page->showRefused(url); });
+        else
+            undoNavigation(url.toString());
     };
     if (const auto known = m_certificateAnswers.constFind(host); known != m_certificateAnswers.constEnd()) {
-        if (*known && e.isOverridable()) {
+        if (*known && e.isOverridable())
             e.acceptCertificate();
-            return;
-        }
-        // A site refused before: the page says so, and its link asks again.
-        const bool opening = m_pending && m_pending->address == e.url().toString();
-        if (opening)
-            m_page->triggerAction(QWebEnginePage::Stop);
-        e.rejectCertificate();
-        if (opening)
-            QTimer::singleShot(0, m_page, [page = m_page, url = e.url()] { page->showRefused(url); });
+        else
+            refuse(e, !*known);
         return;
     }
     if (!e.isOverridable()) {
-        refuse(e);
+        refuse(e, false);
         return;
     }
     e.defer();
@@ -980,7 +978,7 @@ void TForm1::certificateError(const QWebEngineCertificateError &error)
         if (proceed)
             e.acceptCertificate();
         else
-            refuse(e);
+            refuse(e, false);
     });
 }
 

@@ -49,6 +49,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QWebEngineView>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -221,11 +222,10 @@ private:
 };
 
 // Opens every window of the program in the language, as the program opens
-// them, and walks what each shows.
-TShown windowsIn(const QString &language)
+// them, and hands each to look.
+void forEachWindow(const QString &language, const std::function<void(QWidget *)> &look)
 {
     AppConfig->Language = language;
-    TWalker walker;
     TForm1 form;
     TfrmData data;
     TfrmSites sites;
@@ -234,10 +234,18 @@ TShown windowsIn(const QString &language)
     THelpWindow help(ShareDir() + u"help/"_qs);
     TfrmOverview overview;
     for (QWidget *window :
-         std::initializer_list<QWidget *>{&form, &data, &sites, config.get(), &about, &help, &overview}) {
+         std::initializer_list<QWidget *>{&form, &data, &sites, config.get(), &about, &help, &overview})
+        look(window);
+}
+
+// Walks what every window shows in the language.
+TShown windowsIn(const QString &language)
+{
+    TWalker walker;
+    forEachWindow(language, [&walker](QWidget *window) {
         walker.walk(window, window->objectName());
         walker.checkMenuBarKeys(window);
-    }
+    });
     return walker.shown;
 }
 
@@ -510,22 +518,14 @@ void TstTranslatedWindows::textsFitAtTheDefaultSize_data()
 void TstTranslatedWindows::textsFitAtTheDefaultSize()
 {
     QFETCH(QString, language);
-    AppConfig->Language = language;
-    TForm1 form;
-    TfrmData data;
-    TfrmSites sites;
-    auto config = std::make_unique<TfrmConfig>(&form);
-    TAboutBox about;
-    THelpWindow help(ShareDir() + u"help/"_qs);
-    TfrmOverview overview;
     QStringList cut;
-    for (QWidget *window :
-         std::initializer_list<QWidget *>{&form, &data, &sites, config.get(), &about, &help, &overview}) {
+    forEachWindow(language, [&cut](QWidget *window) {
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        if (!QTest::qWaitForWindowExposed(window))
+            cut << window->objectName() + u" was never shown"_qs;
         cut << cutTexts(window);
         window->hide();
-    }
+    });
     QVERIFY2(cut.isEmpty(), qPrintable(u"\n"_qs + cut.join(u'\n')));
 }
 
