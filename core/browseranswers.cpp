@@ -9,12 +9,19 @@ TCertificateAnswers::Step TCertificateAnswers::step(const QString &host, bool ov
     const auto known = m_answers.constFind(host.toLower());
     if (known == m_answers.constEnd())
         return overridable ? Step::Ask : Step::Refuse;
-    return *known && overridable ? Step::Accept : Step::Refuse;
+    if (!*known)
+        return Step::Refused;
+    return overridable ? Step::Accept : Step::Refuse;
 }
 
 void TCertificateAnswers::remember(const QString &host, bool proceed)
 {
     m_answers.insert(host.toLower(), proceed);
+}
+
+void TCertificateAnswers::forget(const QString &host)
+{
+    m_answers.remove(host.toLower());
 }
 
 QString DownloadingText(const QString &name, qint64 received, qint64 total)

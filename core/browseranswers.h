@@ -5,17 +5,20 @@
 
 // What the browser does with a certificate the engine does not trust: the
 // user decides once per site for the run; a certificate that cannot be
-// overridden is refused without asking.
+// overridden is refused without asking. Refused: the user went back from
+// this site before (a page says so and offers to ask again).
 class TCertificateAnswers
 {
 public:
-    enum class Step { Accept, Refuse, Ask };
+    enum class Step { Accept, Refuse, Refused, Ask };
 
     // The step for a certificate of host; Ask the first time for an
     // overridable one.
     Step step(const QString &host, bool overridable) const;
     // The user's answer for host, kept for the rest of the run.
     void remember(const QString &host, bool proceed);
+    // Asks about host again next time.
+    void forget(const QString &host);
 
 private:
     QHash<QString, bool> m_answers; // by host, lower case

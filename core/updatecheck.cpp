@@ -128,12 +128,13 @@ std::optional<QString> TUpdateCheck::DownloadFile(const QString &url, const QStr
                 if (m_http.statusCode() < 200 || m_http.statusCode() > 299)
                     throw EHttpException(m_http.statusCode(), m_http.reasonPhrase());
             } catch (const EHttpException &e) {
-                // The server's own status, or what went wrong on the way.
+                // The server's own status, or what went wrong on the way (a
+                // connection that failed has no status to show).
                 failure = m_http.statusCode() >= 300 ? QString::number(e.statusCode()) + u' ' + e.reason()
                                                      : e.reason();
-                status(TranslateSentence(QStringLiteral("Failed : %1 %2"), [] {
-                           return TranslateMsg(QStringLiteral("Failed")) + QStringLiteral(" : %1 %2");
-                       }).arg(QString::number(e.statusCode()), e.reason()));
+                status(TranslateSentence(QStringLiteral("Failed : %1"), [] {
+                           return TranslateMsg(QStringLiteral("Failed")) + QStringLiteral(" : %1");
+                       }).arg(*failure));
                 return;
             }
             file.commit();

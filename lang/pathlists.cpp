@@ -45,6 +45,7 @@ const WindowPaths kLists[] = {
          "OpenLink1.Caption",
          "OpenLinkExternal1.Caption",
          "CancelDownloadBtn.Caption",
+         "CancelDownload1.Caption",
          "SaveLink1.Caption",
          "CopyLink1.Caption",
          "Cut1.Caption",

@@ -72,6 +72,7 @@ void TDataGrid::setHeading(int row, const QString &heading)
         cell->setText(heading);
         cell->setToolTip(PlainToolTip(heading));
     }
+    fitColumns();
 }
 
 QString TDataGrid::heading(int row) const
@@ -240,11 +241,22 @@ void TDataGrid::keyboardSearch(const QString &)
 bool TDataGrid::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::Resize)
-        fitValueColumn();
+        fitColumns();
     return QTableWidget::viewportEvent(event);
 }
 
-void TDataGrid::fitValueColumn()
+// The heading column is as wide as its widest heading, but takes at most
+// half the grid (a heading cut short shows whole in its tool tip); the
+// value column has the rest.
+void TDataGrid::fitColumns()
 {
-    setColumnWidth(ValueColumn, qMax(0, viewport()->width() - columnWidth(HeadingColumn)));
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int headings = HeadingWidth;
+    for (int row = 0; row < rowCount(); ++row)
+        headings = qMax(headings, itemDelegate()->sizeHint(option, model()->index(row, HeadingColumn)).width()
+                                      + (showGrid() ? 1 : 0));
+    const int width = viewport()->width();
+    setColumnWidth(HeadingColumn, qMin(headings, width / 2));
+    setColumnWidth(ValueColumn, qMax(0, width - columnWidth(HeadingColumn)));
 }

@@ -3,9 +3,9 @@
 #include <QPoint>
 #include <QTableWidget>
 
-// The data selector's grid: a fixed heading column and a value column, one
-// row per value. Only a value cell can become current, and only the user's
-// gestures make one current:
+// The data selector's grid: a fixed heading column as wide as its headings
+// and a value column, one row per value. Only a value cell can become
+// current, and only the user's gestures make one current:
 // - a click on a value makes its row current (again, if it already was);
 // - the arrow keys, Page Up/Down, Home and End move the current row, with
 //   Shift widening the highlighted range from where it began;
@@ -52,7 +52,7 @@ private:
     void highlight(int from, int to);
     int rowUnder(const QPoint &pos) const;
     void dragValue(int row);
-    void fitValueColumn();
+    void fitColumns();
 
     // Where the highlighted range begins; it runs to the current row, or to
     // the row a Shift-click or a drag reached.

@@ -186,8 +186,14 @@ QComboBox *dropDown(const char *name, const QStringList &items = {})
     combo->setCompleter(nullptr);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setMaxVisibleItems(12);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    combo->setMinimumContentsLength(8);
+    // A list of the program's own is never narrower than its widest item in
+    // the language in use; one of the user's names takes what room there is.
+    if (items.isEmpty()) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(8);
+    } else {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    }
     combo->addItems(items);
     combo->setCurrentIndex(-1);
     combo->setEditText(QString());
@@ -850,11 +856,14 @@ void TfrmConfig::showPadFindings(const QList<TPadFinding> &findings)
                     name = label->text().remove(u'&').remove(QRegularExpression(QStringLiteral(":\\s*$")));
         auto *line = new QTreeWidgetItem(lstPadFindings, {name, f.problem, QString(f.value).replace(u'\n', u' ')});
         line->setData(0, Qt::UserRole, f.field);
+        line->setToolTip(1, f.problem);
         line->setToolTip(2, f.value);
     }
     lstPadFindings->setVisible(!findings.isEmpty());
-    if (!findings.isEmpty())
+    if (!findings.isEmpty()) {
         lstPadFindings->resizeColumnToContents(0);
+        lstPadFindings->resizeColumnToContents(1);
+    }
 }
 
 void TfrmConfig::padFindingActivated(QTreeWidgetItem *item)

@@ -92,6 +92,7 @@ TForm1::TForm1(QWidget *parent)
         m_caption = windowTitle();
         updateTitle();
         NameIconButtons(this);
+        fitToolBar();
     };
     if (AppConfig->Language != QLatin1String("English"))
         Language1->ApplyLanguage();
@@ -100,6 +101,7 @@ TForm1::TForm1(QWidget *parent)
 
     fillLanguageMenu();
     updateNavState();
+    fitToolBar();
 
     m_update = std::make_unique<TUpdateCheck>(TUpdateCheck::Hooks{
         [this](const QString &text) { setStatusText(text); },
@@ -122,7 +124,8 @@ TForm1::TForm1(QWidget *parent)
     });
     m_update->setWindow(this);
 
-    for (QWidget *watched : std::initializer_list<QWidget *>{cboUrl, cboUrl->lineEdit(), edtFind, WebBrowser1})
+    for (QWidget *watched :
+         std::initializer_list<QWidget *>{cboUrl, cboUrl->lineEdit(), edtFind, WebBrowser1, ToolBar1, m_panel0})
         watched->installEventFilter(this);
     if (QWidget *page = WebBrowser1->focusProxy())
         page->installEventFilter(this);
@@ -204,7 +207,7 @@ void TForm1::buildBars()
         button->setDefaultAction(action);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setAutoRaise(true);
-        button->setMinimumSize(90, 26);
+        button->setMinimumHeight(26);
         ToolBar1->addWidget(button);
     }
     BackBtn = ToolBar1->findChild<QToolButton *>(QStringLiteral("BackBtn"));
@@ -270,6 +273,7 @@ void TForm1::buildBars()
         lblMatches->clear();
     });
     connect(m_page, &QWebEnginePage::certificateError, this, &TForm1::certificateError);
+    connect(m_page, &TWebPage::askAgain, this, [this](const QUrl &url) { m_certificateAnswers.forget(url.host()); });
     connect(m_page->profile(), &QWebEngineProfile::downloadRequested, this, &TForm1::downloadRequested);
 
     auto *central = new QWidget;
@@ -284,8 +288,11 @@ void TForm1::buildBars()
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     m_panel0 = new QLabel;
     m_panel0->setObjectName(QStringLiteral("Panel0"));
-    // Messages, addresses and page texts all show as typed.
+    // Messages, addresses and page texts all show as typed. A text wider
+    // than the panel never widens the window: it is cut short, whole in the
+    // panel's tool tip.
     m_panel0->setTextFormat(Qt::PlainText);
+    m_panel0->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBar1->addWidget(m_panel0, 1);
     m_progress = new QLabel;
     m_progress->setObjectName(QStringLiteral("Progress"));
@@ -301,6 +308,30 @@ void TForm1::buildBars()
     connect(CancelDownloadBtn, &QToolButton::clicked, this, &TForm1::cancelDownloads);
     StatusBar1->addPermanentWidget(CancelDownloadBtn);
     setStatusBar(StatusBar1);
+}
+
+// The bar's buttons show picture and caption, each at least 90 wide and
+// never narrower than its caption. Where the bar has no room for every
+// caption, Back, Forward, Stop and Refresh show their pictures only; their
+// tool tips keep the captions.
+void TForm1::fitToolBar()
+{
+    const QList<QToolButton *> navigation{BackBtn, ForwardBtn, StopBtn, RefreshBtn};
+    const int margin = style()->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, ToolBar1)
+                       + style()->pixelMetric(QStyle::PM_ToolBarFrameWidth, nullptr, ToolBar1);
+    const int spacing = style()->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, ToolBar1);
+    int needed = 2 * margin - spacing;
+    for (QToolButton *button : navigation + QList<QToolButton *>{FillFormBtn}) {
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setMinimumWidth(qMax(90, button->sizeHint().width()));
+        needed += button->minimumWidth() + spacing;
+    }
+    if (needed <= ToolBar1->width())
+        return;
+    for (QToolButton *button : navigation) {
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        button->setMinimumWidth(0);
+    }
 }
 
 void TForm1::buildMenus()
@@ -323,6 +354,10 @@ void TForm1::buildMenus()
     Language2->setObjectName(QStringLiteral("Language2"));
     connect(addItem(file, "Checkforupdates1", QStringLiteral("Check for site &updates")),
             &QAction::triggered, this, &TForm1::Checkforupdates1Click);
+    // Stops the running downloads, as the status bar's button does.
+    m_cancelDownload = addItem(file, "CancelDownload1", QStringLiteral("Cancel &download"));
+    m_cancelDownload->setEnabled(false);
+    connect(m_cancelDownload, &QAction::triggered, this, &TForm1::cancelDownloads);
     file->addSeparator();
     connect(addItem(file, "Exit1", QStringLiteral("E&xit")), &QAction::triggered, this, &QWidget::close);
 
@@ -389,7 +424,7 @@ void TForm1::buildMenus()
     FillFormBtn->setDefaultAction(FillForm1);
     FillFormBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     FillFormBtn->setAutoRaise(true);
-    FillFormBtn->setMinimumSize(90, 26);
+    FillFormBtn->setMinimumHeight(26);
     ToolBar1->addWidget(FillFormBtn);
 
     QMenu *help = menu("Help1", QStringLiteral("&Help"));
@@ -807,12 +842,21 @@ void TForm1::loading(bool busy)
 
 QString TForm1::StatusText() const
 {
-    return m_panel0->text();
+    return m_statusText;
 }
 
 void TForm1::setStatusText(const QString &text)
 {
-    m_panel0->setText(text);
+    m_statusText = text;
+    showStatusText();
+}
+
+void TForm1::showStatusText()
+{
+    const QString shown =
+        m_panel0->fontMetrics().elidedText(m_statusText, Qt::ElideRight, m_panel0->contentsRect().width());
+    m_panel0->setText(shown);
+    m_panel0->setToolTip(shown == m_statusText ? QString() : m_statusText);
 }
 
 QString TForm1::ProgressText() const
@@ -853,6 +897,7 @@ void TForm1::downloadRequested(QWebEngineDownloadRequest *download)
     connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download, path] {
         m_downloads.removeAll(download);
         CancelDownloadBtn->setVisible(!m_downloads.isEmpty());
+        m_cancelDownload->setEnabled(!m_downloads.isEmpty());
         TDownloadEnd end = TDownloadEnd::Cancelled;
         if (download->state() == QWebEngineDownloadRequest::DownloadCompleted)
             end = TDownloadEnd::Completed;
@@ -863,6 +908,7 @@ void TForm1::downloadRequested(QWebEngineDownloadRequest *download)
     download->accept();
     m_downloads << download;
     CancelDownloadBtn->show();
+    m_cancelDownload->setEnabled(true);
 }
 
 void TForm1::cancelDownloads()
@@ -881,20 +927,28 @@ void TForm1::certificateError(const QWebEngineCertificateError &error)
     QWebEngineCertificateError e = error;
     const QString host = e.url().host();
     // Going back leaves the page shown as it is (rather than the engine's
-    // error page) and the history as it was.
-    const auto refuse = [this](QWebEngineCertificateError &refused) {
-        const QString address = refused.url().toString();
-        if (m_pending && m_pending->address == address)
+    // error page) and the history as it was; a later visit to a site refused
+    // before shows a page that says so, whose link asks again.
+    const auto refuse = [this](QWebEngineCertificateError &refused, bool refusedBefore) {
+        const QUrl url = refused.url();
+        const bool opening = m_pending && m_pending->address == url.toString();
+        if (opening)
             m_page->triggerAction(QWebEnginePage::Stop);
         refused.rejectCertificate();
-        undoNavigation(address);
+        if (opening && refusedBefore)
+            QTimer::singleShot(0, m_page, [page = m_page, url] { page->showRefused(url); });
+        else
+            undoNavigation(url.toString());
     };
     switch (m_certificateAnswers.step(host, e.isOverridable())) {
     case TCertificateAnswers::Step::Accept:
         e.acceptCertificate();
         return;
     case TCertificateAnswers::Step::Refuse:
-        refuse(e);
+        refuse(e, false);
+        return;
+    case TCertificateAnswers::Step::Refused:
+        refuse(e, true);
         return;
     case TCertificateAnswers::Step::Ask:
         break;
@@ -910,7 +964,7 @@ void TForm1::certificateError(const QWebEngineCertificateError &error)
         if (proceed)
             e.acceptCertificate();
         else
-            refuse(e);
+            refuse(e, false);
     });
 }
 
@@ -1046,6 +1100,12 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     }
+    case QEvent::Resize:
+        if (watched == ToolBar1)
+            fitToolBar();
+        else if (watched == m_panel0)
+            showStatusText();
+        break;
     case QEvent::ChildAdded:
         // The view puts the page's widget in once the page has one.
         if (watched == WebBrowser1)

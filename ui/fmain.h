@@ -115,6 +115,7 @@ private:
     void buildBars();
     void buildFindBar();
     void buildWebMenu();
+    void fitToolBar();
     void placeWindow();
     void cancelDownloads();
     // A window of the program's own that shows url (a link, a page's source),
@@ -131,6 +132,7 @@ private:
     void updateTitle();
     void syncAddressList();
     void loading(bool busy);
+    void showStatusText();
     void showWebMenu(const QPoint &pos);
     void find(bool backward);
     void viewSource();
@@ -159,9 +161,11 @@ private:
     QUrl m_menuLink;
     TWebPage *m_page = nullptr;
     QLabel *m_panel0 = nullptr;
+    QString m_statusText;
     QLabel *m_progress = nullptr;
     QList<QPointer<QWebEngineDownloadRequest>> m_downloads;
     QAction *m_address = nullptr;
+    QAction *m_cancelDownload = nullptr;
     std::unique_ptr<TUpdateCheck> m_update;
     TFormFiller *m_filler = nullptr;
 };

@@ -146,7 +146,9 @@ THelpWindow::THelpWindow(const QString &folder, QWidget *parent)
     setObjectName(QStringLiteral("HelpWindow"));
     // Closing the main window ends the program, also while help is open.
     setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(QStringLiteral("Quorvane Submit Help"));
+    // The title ends with the product name, which the window system adds to a
+    // title that does not.
+    setWindowTitle(QStringLiteral("Help \u2013 Quorvane Submit"));
     resize(760, 520);
 
     fillLists();

@@ -1,8 +1,12 @@
 #include "qtdialogs.h"
 
+#include "translatemsg.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -54,12 +58,44 @@ QMessageBox::Icon qtIcon(TDialogs::Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// Qt's own file dialog shows sizes and dates in the system's formats, and
+// names a folder's type only in the languages Qt has translated (French it
+// has not): the program's language decides them.
+class TFileListModel final : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || index.column() == 0)
+            return QIdentityProxyModel::data(index, role);
+        const QFileInfo info = files->fileInfo(mapToSource(index));
+        switch (index.column()) {
+        case 1:
+            return info.isDir() ? QString() : QLocale().formattedDataSize(info.size());
+        case 2:
+            if (info.isDir())
+                return TranslateMsg(QStringLiteral("Folder"));
+            break;
+        case 3:
+            return QLocale().toString(info.lastModified(), QLocale::ShortFormat);
+        default:
+            break;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
 // A file dialog of our own where a selector is shown: the system's dialog
 // cannot be kept above it.
 QString runFileDialog(QFileDialog &dialog)
 {
     if (PrepareModal(&dialog))
         dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // Qt's own dialog takes it once shown (the system's has no use for it).
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.setProxyModel(new TFileListModel(&dialog)); });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

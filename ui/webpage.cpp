@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <utility>
 
 namespace {
 
@@ -28,16 +29,49 @@ void TranslateEngineActions(QWebEnginePage *page)
     }
 }
 
+TWebPage::TWebPage(QObject *parent)
+    : QWebEnginePage(parent)
+{
+    connect(this, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (ok && !m_refusedLatest)
+            m_refused.clear();
+    });
+}
+
 void TWebPage::blank()
 {
     m_blanking = true;
     setUrl(kBlank);
 }
 
+void TWebPage::showRefused(const QUrl &url)
+{
+    const QString title = TranslateMsg(QStringLiteral("Certificate refused"));
+    const QString text = TranslateMsg(QStringLiteral("You refused the certificate of %1 earlier in this run, so its "
+                                                     "pages are not opened."))
+                             .arg(url.host());
+    const QString html =
+        QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>"
+                       // nothing is fetched from the refused site, not even its icon
+                       "<link rel=\"icon\" href=\"data:,\"></head>"
+                       "<body style=\"font-family:sans-serif;margin:2em\"><h1>%1</h1><p>%2</p>"
+                       "<p><a id=\"askAgain\" href=\"%3\">%4</a></p></body></html>")
+            .arg(title.toHtmlEscaped(), text.toHtmlEscaped(), url.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                 TranslateMsg(QStringLiteral("Ask again")).toHtmlEscaped());
+    m_refused = url;
+    m_refusedNext = true;
+    setHtml(html, url);
+}
+
 bool TWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
     if (!isMainFrame)
         return true;
+    m_refusedLatest = std::exchange(m_refusedNext, false);
+    if (m_refusedLatest)
+        return true;
+    if (type == NavigationTypeLinkClicked && !m_refused.isEmpty() && url == m_refused)
+        emit askAgain(url);
     if (m_blanking && url == kBlank) {
         m_blanking = false;
         return true;
@@ -69,10 +103,16 @@ void TWebPage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
     Dialogs().message(siteTitle(securityOrigin), msg, TDialogs::Icon::Information, parent());
 }
 
+// The engine asks whether to leave a page that wants to stay (before it
+// unloads) in this box too, with a text of its own that Qt's translations
+// lack for some languages (French): left in English, it is looked up in the
+// language file's messages.
 bool TWebPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
 {
-    return Dialogs().choose(siteTitle(securityOrigin), msg, TranslateMsg(QStringLiteral("OK")),
-                            TranslateMsg(QStringLiteral("Cancel")), parent());
+    static const QString leave =
+        QStringLiteral("Are you sure you want to leave this page? Changes that you made may not be saved.");
+    return Dialogs().choose(siteTitle(securityOrigin), msg == leave ? TranslateMsg(leave) : msg,
+                            TranslateMsg(QStringLiteral("OK")), TranslateMsg(QStringLiteral("Cancel")), parent());
 }
 
 bool TWebPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,

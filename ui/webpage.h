@@ -14,10 +14,13 @@ class TWebPage final : public QWebEnginePage
     Q_OBJECT
 
 public:
-    using QWebEnginePage::QWebEnginePage;
+    explicit TWebPage(QObject *parent = nullptr);
 
     // Shows an empty page without announcing a navigation.
     void blank();
+    // Shows, at url's address, that its site's certificate was refused in
+    // this run, with a link back to url that asks again.
+    void showRefused(const QUrl &url);
 
 signals:
     // redirect: the server sent the navigation on from an address that was
@@ -26,6 +29,9 @@ signals:
     // A line the page's scripts (or the program's own, in its script world)
     // wrote to the console.
     void consoleMessage(const QString &message);
+    // The refused page's link was followed: the certificate of url's site is
+    // to be asked about again (sent before the navigation is announced).
+    void askAgain(const QUrl &url);
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
@@ -41,6 +47,12 @@ protected:
 
 private:
     bool m_blanking = false;
+    // The address whose refused page is loading or shown, until another
+    // page has loaded.
+    QUrl m_refused;
+    // The next navigation loads the refused page; the latest one did.
+    bool m_refusedNext = false;
+    bool m_refusedLatest = false;
 };
 
 // The engine's own page menu (shown where the program puts none of its own,

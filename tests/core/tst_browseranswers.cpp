@@ -13,7 +13,8 @@ private slots:
     void downloadTexts();
 };
 
-// answer: what the user said for the host earlier ("" when not asked).
+// answer: what the user said for a.example earlier ("" when not asked,
+// "again" when the user went back and then asked to be asked again).
 void TstBrowserAnswers::certificateSteps_data()
 {
     QTest::addColumn<QString>("answer");
@@ -26,7 +27,9 @@ void TstBrowserAnswers::certificateSteps_data()
     QTest::newRow("continued before") << "yes" << "a.example" << true << S::Accept;
     QTest::newRow("continued before, case aside") << "yes" << "A.Example" << true << S::Accept;
     QTest::newRow("continued before, now not overridable") << "yes" << "a.example" << false << S::Refuse;
-    QTest::newRow("went back before") << "no" << "a.example" << true << S::Refuse;
+    QTest::newRow("went back before") << "no" << "a.example" << true << S::Refused;
+    QTest::newRow("went back before, now not overridable") << "no" << "a.example" << false << S::Refused;
+    QTest::newRow("went back, then asked to be asked again") << "again" << "A.example" << true << S::Ask;
     QTest::newRow("another site is asked") << "yes" << "b.example" << true << S::Ask;
 }
 
@@ -39,6 +42,8 @@ void TstBrowserAnswers::certificateSteps()
     TCertificateAnswers answers;
     if (!answer.isEmpty())
         answers.remember(u"a.example"_qs, answer == u"yes"_qs);
+    if (answer == u"again"_qs)
+        answers.forget(u"A.Example"_qs);
     QCOMPARE(answers.step(host, overridable), step);
 }
 

@@ -286,6 +286,11 @@ void TstUpdateCheck::hostileServer()
     QCOMPARE(f.messages().size(), 1);
     QVERIFY2(f.messages().at(0).startsWith(CouldNotCheck) && f.messages().at(0).contains(reason),
              qPrintable(f.messages().at(0)));
+    // The status bar names the same failure, with a status only when the server sent one.
+    for (const QString &status : std::as_const(f.statuses)) {
+        if (status.startsWith(u"Failed"_qs))
+            QCOMPARE(status, u"Failed : "_qs + f.messages().at(0).mid(CouldNotCheck.size()));
+    }
     QVERIFY(f.importedZips.isEmpty());
     QCOMPARE(f.config.SiteVer, 1.0);
     QStringList expected = files;
@@ -457,7 +462,7 @@ void TstUpdateCheck::timeoutWhileTheWindowStaysUsable()
     QVERIFY(!QFile::exists(f.dir.file(QStringLiteral("other"))));
     QCOMPARE(f.server.paths, QList<QByteArray>{VersionPath});
     const QString silence = u"The server 127.0.0.1:%1 sent nothing for 0.3 s"_qs.arg(f.server.url().section(u':', 2));
-    QCOMPARE(f.statuses.constLast(), u"Failed : 404 "_qs + silence);
+    QCOMPARE(f.statuses.constLast(), u"Failed : "_qs + silence);
     QCOMPARE(f.messages(), QStringList{CouldNotCheck + silence});
     QCOMPARE(f.events, (QStringList{u"running"_qs, u"busy"_qs, u"normal"_qs, u"idle"_qs}));
 }

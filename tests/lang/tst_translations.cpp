@@ -110,8 +110,11 @@ const QStringList kMessageKeys = {
     u"A download is still running. If you exit now, it stops and the part already saved is deleted."_qs,
     u"Exit"_qs, u"Keep downloading"_qs, u"No matches"_qs, u"Save as"_qs, u"All Files|*"_qs, u"Web Pages|*.html;*.htm"_qs,
     u"Downloading"_qs, u"Download complete"_qs, u"Download failed"_qs, u"Certificate Error"_qs,
-    u"The certificate of this site is not trusted."_qs, u"Continue anyway"_qs, u"Go back"_qs, u"OK"_qs,
-    u"Cancel"_qs, u"Choose a file to upload"_qs,
+    u"The certificate of this site is not trusted."_qs, u"Continue anyway"_qs, u"Go back"_qs,
+    u"Certificate refused"_qs, u"You refused the certificate of %1 earlier in this run, so its pages are not opened."_qs,
+    u"Ask again"_qs, u"OK"_qs,
+    u"Cancel"_qs, u"Are you sure you want to leave this page? Changes that you made may not be saved."_qs,
+    u"Choose a file to upload"_qs, u"Folder"_qs,
     u"No form to fill on this page"_qs, u"Filled %1 fields; %2 left empty"_qs,
     u"Filled %1 fields; %2 left empty (%3 too long)"_qs, u"Filled %1 fields; %2 left empty; %3 skipped as traps"_qs,
     u"Filled %1 fields; %2 left empty (%3 too long); %4 skipped as traps"_qs,
@@ -121,7 +124,7 @@ const QStringList kMessageKeys = {
     u"SiteName"_qs, u"An unknown error occurred."_qs,
     // Whole sentences, each word order the language's own
     u"Version %1"_qs, u"Build %1"_qs, u"Copied: %1"_qs, u"%1 does not exist."_qs,
-    u"Kelsprint version %1 is now available."_qs, u"Received %1 bytes"_qs, u"Failed : %1 %2"_qs,
+    u"Kelsprint version %1 is now available."_qs, u"Received %1 bytes"_qs, u"Failed : %1"_qs,
     u"Checking for site updates: %1"_qs, u"Could not check for site updates: %1"_qs,
     u"Importing site data: %1%"_qs, u"Could not extract %1: %2"_qs, u"%1%"_qs, u"%1 bytes"_qs,
     u"Downloading %1: %2"_qs, u"Download complete: %1"_qs, u"Download failed: %1"_qs,
@@ -267,7 +270,7 @@ void TstTranslations::pathLists()
 {
     QCOMPARE(LanguageWindows(), (QStringList{u"Form1"_qs, u"frmConfig"_qs, u"frmData"_qs, u"frmSites"_qs,
                                               u"frmOverview"_qs, u"AboutBox"_qs, u"HelpWindow"_qs}));
-    const QList<int> sizes = {54, 64, 1, 28, 19, 6, 4};
+    const QList<int> sizes = {55, 64, 1, 28, 19, 6, 4};
     for (int i = 0; i < sizes.size(); ++i) {
         const QString window = LanguageWindows().at(i);
         QStringList paths = LanguagePaths(window);

@@ -233,7 +233,13 @@ void TstDataSel::layout()
     QVERIFY(!m_window->cboProgramName->completer());
     QCOMPARE(QApplication::focusWidget(), m_grid);
     QCOMPARE(m_grid->rowHeight(5), 15);
-    QCOMPARE(m_grid->columnWidth(TDataGrid::HeadingColumn), 64);
+    // The heading column is as wide as its widest heading, 64 at least.
+    const int headings = m_grid->columnWidth(TDataGrid::HeadingColumn);
+    QVERIFY(headings >= 64);
+    int widest = 0;
+    for (int row = 0; row < DataRowCount; ++row)
+        widest = qMax(widest, m_grid->fontMetrics().horizontalAdvance(m_grid->heading(row)));
+    QVERIFY(widest < headings && headings < widest + 20);
     // The heading column can be neither selected nor edited.
     for (int row = 0; row < DataRowCount; ++row)
         QCOMPARE(m_grid->item(row, TDataGrid::HeadingColumn)->flags(), Qt::NoItemFlags);
@@ -243,15 +249,21 @@ void TstDataSel::layout()
 void TstDataSel::resizeKeepsTheHeadingColumn()
 {
     open();
+    const int headings = m_grid->columnWidth(TDataGrid::HeadingColumn);
     const int valueWidth = m_grid->columnWidth(TDataGrid::ValueColumn);
-    QCOMPARE(m_grid->columnWidth(TDataGrid::HeadingColumn) + valueWidth, m_grid->viewport()->width());
+    QCOMPARE(headings + valueWidth, m_grid->viewport()->width());
     for (int change : {120, -60}) {
         const int before = m_grid->columnWidth(TDataGrid::ValueColumn);
         m_window->resize(m_window->width() + change, m_window->height());
-        QCOMPARE(m_grid->columnWidth(TDataGrid::HeadingColumn), 64);
+        QCOMPARE(m_grid->columnWidth(TDataGrid::HeadingColumn), headings);
         QCOMPARE(m_grid->columnWidth(TDataGrid::ValueColumn), before + change);
         QCOMPARE(m_window->cboProgramName->geometry().right(), m_window->Bevel1->width() - 2);
     }
+    // A narrow window keeps half the grid for the values.
+    m_window->resize(headings + 20, m_window->height());
+    QCOMPARE(m_grid->columnWidth(TDataGrid::HeadingColumn), m_grid->viewport()->width() / 2);
+    QCOMPARE(m_grid->columnWidth(TDataGrid::ValueColumn),
+             m_grid->viewport()->width() - m_grid->columnWidth(TDataGrid::HeadingColumn));
 }
 
 void TstDataSel::rollUpAndDown_data()

@@ -44,6 +44,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QPushButton>
@@ -116,6 +117,8 @@ private slots:
     void qtOwnTextsFollowTheLanguage();
     void helpPagesInTheChosenLanguage_data();
     void helpPagesInTheChosenLanguage();
+    void helpPicturesOfTheirLanguage_data();
+    void helpPicturesOfTheirLanguage();
     void engineMenuOfTheSourceWindow_data();
     void engineMenuOfTheSourceWindow();
     void accessKeysAndToolTipsInEveryLanguage_data();
@@ -156,6 +159,7 @@ private slots:
     void everyButtonHasAName_data();
     void everyButtonHasAName();
     void downloadCancelledOrAskedOnExit();
+    void barAndStatusTextsFitTheWindow();
 
 private:
     // Puts the focus in the address box (Ctrl+L), types an address, presses
@@ -1110,8 +1114,8 @@ void TstForm1::certificateQuestion()
     const QString address = secure.url() + u"/s"_qs;
 
     open(url("/a"));
+    m_dialogs->questionAnswers << proceed;
     for (int visit = 0; visit < 2; ++visit) {
-        m_dialogs->questionAnswers << proceed;
         QSignalSpy loaded(m_form->WebBrowser1, &QWebEngineView::loadFinished);
         press(Qt::CTRL | Qt::Key_L);
         type(address);
@@ -1120,15 +1124,22 @@ void TstForm1::certificateQuestion()
             QVERIFY(loaded.wait(20000));
             QTRY_COMPARE(m_form->windowTitle(), QStringLiteral("secure \u2013 Quorvane Submit"));
             QCOMPARE(m_form->Browse().History(), (QStringList{url("/a"), address}));
-        } else {
+        } else if (visit == 0) {
             QTRY_COMPARE_WITH_TIMEOUT(m_form->cboUrl->currentText(), url("/a"), 20000);
             QCOMPARE(m_form->Browse().History(), QStringList{url("/a")});
-            QVERIFY(!secure.paths.contains("/s"));
             // The engine's error page never replaces the page shown.
             QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
             QCOMPARE(m_form->WebBrowser1->url(), QUrl(url("/a")));
             QCOMPARE(m_form->windowTitle(), QStringLiteral("a \u2013 Quorvane Submit"));
+        } else {
+            // Later visits show that the certificate was refused.
+            QTRY_COMPARE_WITH_TIMEOUT(m_form->windowTitle(), QStringLiteral("Certificate refused \u2013 Quorvane Submit"),
+                                      20000);
+            QCOMPARE(m_form->WebBrowser1->url(), QUrl(address));
+            QCOMPARE(m_form->cboUrl->currentText(), address);
+            QCOMPARE(m_form->Browse().History(), (QStringList{url("/a"), address}));
         }
+        QVERIFY(proceed || !secure.paths.contains("/s"));
         // Asked once for the site: the answer holds for the run.
         QCOMPARE(m_dialogs->texts(u"choose"_qs).size(), 1);
     }
@@ -1137,6 +1148,25 @@ void TstForm1::certificateQuestion()
     QVERIFY(asked.text.startsWith(u"The certificate of this site is not trusted.\n\n127.0.0.1\n"_qs));
     QVERIFY(asked.text.endsWith(u"|Continue anyway|Go back"_qs));
     QCOMPARE(asked.parent.data(), m_form);
+    if (proceed)
+        return;
+
+    // The refused page's link asks again: refused once more, the page stays;
+    // then accepted, the site opens.
+    const auto askAgain = [&](bool answer) {
+        m_dialogs->questionAnswers << answer;
+        QSignalSpy loaded(m_form->WebBrowser1, &QWebEngineView::loadFinished);
+        m_form->WebBrowser1->page()->runJavaScript(u"document.getElementById('askAgain').click()"_qs);
+        QVERIFY(loaded.wait(20000));
+    };
+    askAgain(false);
+    QCOMPARE(m_dialogs->texts(u"choose"_qs).size(), 2);
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Certificate refused \u2013 Quorvane Submit"));
+    QCOMPARE(m_form->Browse().History(), (QStringList{url("/a"), address}));
+    askAgain(true);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->windowTitle(), QStringLiteral("secure \u2013 Quorvane Submit"), 20000);
+    QCOMPARE(m_dialogs->texts(u"choose"_qs).size(), 3);
+    QCOMPARE(m_form->Browse().History(), (QStringList{url("/a"), address}));
 }
 
 void TstForm1::contextMenuOffersWhatWorks()
@@ -1227,6 +1257,27 @@ void TstForm1::pageBoxesGoThroughTheDialogs()
     QCOMPARE(m_dialogs->texts(u"choose"_qs), QStringList{u"127.0.0.1|Send now?|OK|Cancel"_qs});
     for (const TScriptedDialogs::Call &call : m_dialogs->calls)
         QCOMPARE(call.parent.data(), m_form->WebBrowser1);
+
+    // The engine's own question before a page that wants to stay is left
+    // speaks the language chosen, also where Qt has no translation of it.
+    QVERIFY(QFile::copy(shippedFile(u"Francais.lng"_qs), m_dir->file(u"Francais.lng"_qs)));
+    m_form->LangExec(u"Francais"_qs);
+    m_server->setReply("/stay", {html(u"stay"_qs, u"<script>onbeforeunload = e => { e.preventDefault(); "
+                                                   "e.returnValue = ''; };</script><p>text</p>"_qs),
+                                 true});
+    open(url("/stay"));
+    // A page may only ask once the user has done something in it.
+    QTest::mouseClick(m_form->WebBrowser1->focusProxy(), Qt::LeftButton, {}, QPoint(20, 20));
+    m_dialogs->questionAnswers << false;
+    press(Qt::CTRL | Qt::Key_L);
+    type(url("/b"));
+    press(Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->texts(u"choose"_qs).size(), 2, 20000);
+    QCOMPARE(m_dialogs->texts(u"choose"_qs).last(),
+             u"127.0.0.1|Voulez-vous vraiment quitter cette page\u00a0? Les modifications que vous avez faites "
+             "risquent de ne pas être enregistrées.|OK|Annuler"_qs);
+    QTest::qWait(300);
+    QCOMPARE(m_form->WebBrowser1->title(), u"stay"_qs);
 }
 
 void TstForm1::windowPlacesFitTheScreenAndAreKept()
@@ -1384,10 +1435,18 @@ void TstForm1::downloadCancelledOrAskedOnExit()
         m_form->WebBrowser1->page()->runJavaScript(QStringLiteral("document.getElementById('next').click()"));
         QTRY_VERIFY_WITH_TIMEOUT(m_form->CancelDownloadBtn->isVisible(), 20000);
     };
+    QVERIFY(!action("CancelDownload1")->isEnabled());
     startDownload(u"first.zip"_qs);
+    QVERIFY(action("CancelDownload1")->isEnabled());
     QTest::mouseClick(m_form->CancelDownloadBtn, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!m_form->CancelDownloadBtn->isVisible(), 20000);
     QTRY_VERIFY(!QFile::exists(m_dir->file(u"first.zip"_qs)));
+    QVERIFY(!action("CancelDownload1")->isEnabled());
+    // The File menu's item does the same.
+    startDownload(u"menu.zip"_qs);
+    action("CancelDownload1")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->CancelDownloadBtn->isVisible(), 20000);
+    QTRY_VERIFY(!QFile::exists(m_dir->file(u"menu.zip"_qs)));
 
     // Exit asks first: kept, the download runs on; confirmed, it stops.
     startDownload(u"second.zip"_qs);
@@ -1401,6 +1460,70 @@ void TstForm1::downloadCancelledOrAskedOnExit()
     m_form->close();
     QVERIFY(!m_form->isVisible());
     QTRY_VERIFY(!QFile::exists(m_dir->file(u"second.zip"_qs)));
+}
+
+// The bar's captions follow the language's texts and are never cut; a
+// window too narrow for them shows the navigation pictures only, with the
+// captions as tool tips. A long status text never widens the window.
+void TstForm1::barAndStatusTextsFitTheWindow()
+{
+    m_form->LangExec(u"Deutsch"_qs);
+    const QList<QToolButton *> captioned{m_form->BackBtn, m_form->ForwardBtn, m_form->StopBtn, m_form->FillFormBtn};
+    m_form->resize(1000, m_form->height());
+    QTRY_COMPARE(m_form->BackBtn->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    for (QToolButton *button : captioned) {
+        QVERIFY2(button->width() >= qMax(90, button->sizeHint().width()), qPrintable(button->text()));
+        QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    }
+    QCOMPARE(m_form->FillFormBtn->text(), u"Formular ausfüllen"_qs);
+
+    m_form->resize(420, m_form->height());
+    QTRY_COMPARE(m_form->BackBtn->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    QCOMPARE(m_form->BackBtn->toolTip(), u"Zurück"_qs);
+    QCOMPARE(m_form->FillFormBtn->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    QTRY_VERIFY(m_form->FillFormBtn->isVisible());
+    QVERIFY(m_form->FillFormBtn->width() >= m_form->FillFormBtn->sizeHint().width());
+
+    const QString status = u"Eine lange Meldung in der Statusleiste, "_qs.repeated(8);
+    m_form->setStatusText(status);
+    QCOMPARE(m_form->StatusText(), status);
+    QApplication::processEvents();
+    QVERIFY(m_form->minimumSizeHint().width() <= 420);
+    QCOMPARE(m_form->width(), 420);
+    auto *panel = m_form->findChild<QLabel *>(u"Panel0"_qs);
+    QVERIFY(panel->text().endsWith(QChar(0x2026)));
+    QVERIFY(panel->fontMetrics().horizontalAdvance(panel->text()) <= panel->contentsRect().width());
+    QCOMPARE(panel->toolTip(), status);
+    m_form->setStatusText(u"Fertig"_qs);
+    QCOMPARE(panel->text(), u"Fertig"_qs);
+    QVERIFY(panel->toolTip().isEmpty());
+}
+
+void TstForm1::helpPicturesOfTheirLanguage_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("German") << u"de"_qs;
+    QTest::newRow("French") << u"fr"_qs;
+}
+
+// A translated page shows pictures of the windows in its own language,
+// kept beside it, not the English ones.
+void TstForm1::helpPicturesOfTheirLanguage()
+{
+    QFETCH(QString, folder);
+    const QDir pages(shippedFile(u"help/"_qs + folder));
+    const QRegularExpression picture(u"<img[^>]*\\ssrc=\"([^\"]+)\""_qs);
+    int pictures = 0;
+    for (const QString &name : pages.entryList({u"*.html"_qs}, QDir::Files)) {
+        QFile page(pages.filePath(name));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(page.readAll());
+        for (auto it = picture.globalMatch(html); it.hasNext(); ++pictures) {
+            const QString src = it.next().captured(1);
+            QVERIFY2(!src.contains(u'/') && pages.exists(src), qPrintable(name + u": "_qs + src));
+        }
+    }
+    QVERIFY(pictures > 0);
 }
 
 int main(int argc, char *argv[])

@@ -1026,6 +1026,13 @@ void TstFrmConfig::checkPadListsFindingsThatLeadToTheirFields()
     QVERIFY(lines.contains(u"License|Not a PAD value: Field5 A.|Field5 A"_qs));
     QVERIFY(lines.contains(u"Contact|Required, but empty.|"_qs));
     QCOMPARE(m_data->dialogs.calls.size(), 0);
+    // Field and problem are shown whole; a problem also in its tool tip.
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        for (int column : {0, 1})
+            QVERIFY(list->fontMetrics().horizontalAdvance(list->topLevelItem(i)->text(column))
+                    < list->columnWidth(column));
+    }
+    QCOMPARE(list->topLevelItem(0)->toolTip(1), list->topLevelItem(0)->text(1));
 
     // A double click on a line brings up the field's page with the cursor in it.
     QTreeWidgetItem *contact = list->findItems(u"Contact"_qs, Qt::MatchExactly).first();

@@ -15,14 +15,19 @@
 #include "language.h"
 #include "pathlists.h"
 #include "qtdialogs.h"
+#include "qtlanguage.h"
 #include "shipped.h"
+#include "translatemsg.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -32,6 +37,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -40,8 +47,10 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QWebEngineView>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -209,11 +218,10 @@ private:
 };
 
 // Opens every window of the program in the language, as the program opens
-// them, and walks what each shows.
-TShown windowsIn(const QString &language)
+// them, and hands each to look.
+void forEachWindow(const QString &language, const std::function<void(QWidget *)> &look)
 {
     AppConfig->Language = language;
-    TWalker walker;
     TForm1 form;
     TfrmData data;
     TfrmSites sites;
@@ -222,10 +230,18 @@ TShown windowsIn(const QString &language)
     THelpWindow help(ShareDir() + u"help/"_qs);
     TfrmOverview overview;
     for (QWidget *window :
-         std::initializer_list<QWidget *>{&form, &data, &sites, config.get(), &about, &help, &overview}) {
+         std::initializer_list<QWidget *>{&form, &data, &sites, config.get(), &about, &help, &overview})
+        look(window);
+}
+
+// Walks what every window shows in the language.
+TShown windowsIn(const QString &language)
+{
+    TWalker walker;
+    forEachWindow(language, [&walker](QWidget *window) {
         walker.walk(window, window->objectName());
         walker.checkMenuBarKeys(window);
-    }
+    });
     return walker.shown;
 }
 
@@ -247,6 +263,67 @@ QString shownToolTip(const QString &tip)
     return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
 }
 
+
+// The texts of the window that are cut short: a label or button narrower
+// than its text, a drop-down of the program's own items narrower than its
+// widest item, a heading of the data selector wider than its column. Each
+// page of a tab widget is looked at in turn.
+QStringList cutTexts(QWidget *window)
+{
+    const QStringList paths = LanguagePaths(window->objectName());
+    QStringList cut;
+    const auto check = [&](QWidget *w) {
+        if (!w->isVisible() || w->window() != window)
+            return;
+        const auto note = [&](const QString &text, int width, int needed) {
+            if (width < needed)
+                cut << QStringLiteral("%1/%2 \"%3\": %4 < %5")
+                           .arg(window->objectName(), w->objectName(), text)
+                           .arg(width)
+                           .arg(needed);
+        };
+        if (auto *label = qobject_cast<QLabel *>(w); label && !label->wordWrap()
+            && label->sizePolicy().horizontalPolicy() != QSizePolicy::Ignored)
+            note(label->text(), label->width(), label->sizeHint().width());
+        auto *tool = qobject_cast<QToolButton *>(w);
+        if (auto *button = qobject_cast<QAbstractButton *>(w);
+            button && !(tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)) {
+            int needed = button->sizeHint().width();
+            // A push button's hint has a least width for short texts ("...").
+            if (qobject_cast<QPushButton *>(w)) {
+                const int frame = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button)
+                                  + button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+                needed = qMin(needed, button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width()
+                                          + 2 * frame);
+            }
+            note(button->text(), button->width(), needed);
+        }
+        if (auto *combo = qobject_cast<QComboBox *>(w);
+            combo && paths.contains(combo->objectName() + u".Items"_qs))
+            note(combo->itemText(0), combo->width(), combo->sizeHint().width());
+        if (auto *grid = qobject_cast<TDataGrid *>(w)) {
+            for (int row = 0; row < grid->rowCount(); ++row)
+                note(grid->heading(row), grid->columnWidth(TDataGrid::HeadingColumn),
+                     grid->fontMetrics().horizontalAdvance(grid->heading(row)));
+        }
+    };
+    const auto checkAll = [&] {
+        QApplication::processEvents();
+        for (QWidget *w : window->findChildren<QWidget *>())
+            check(w);
+    };
+    checkAll();
+    for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
+        for (int i = 1; i < tabs->count(); ++i) {
+            if (tabs->isTabVisible(i)) {
+                tabs->setCurrentIndex(i);
+                checkAll();
+            }
+        }
+    }
+    cut.removeDuplicates();
+    return cut;
+}
 } // namespace
 
 class TstTranslatedWindows : public QObject
@@ -265,6 +342,9 @@ private slots:
     void markupInAFileIsShownAsTyped();
     void boxesShowTextAsTyped_data();
     void boxesShowTextAsTyped();
+    void textsFitAtTheDefaultSize_data();
+    void textsFitAtTheDefaultSize();
+    void fileDialogFollowsTheLanguage();
 
 private:
     std::unique_ptr<TDataFixture> m_data;
@@ -342,6 +422,12 @@ void TstTranslatedWindows::accessKeysAndPlainLabels()
     const TShown shown = windowsIn(language);
     QVERIFY2(shown.sharedAccessKeys.isEmpty(), qPrintable(shown.sharedAccessKeys.join(u'\n')));
     QVERIFY2(shown.richLabels.isEmpty(), qPrintable(shown.richLabels.join(u'\n')));
+    // The window system adds the product name to a title that does not end
+    // with it: no title names it anywhere else.
+    for (auto it = shown.texts.cbegin(); it != shown.texts.cend(); ++it) {
+        if (it.key().endsWith(u":title"_qs) && it.value().contains(u"Quorvane Submit"_qs))
+            QVERIFY2(it.value().endsWith(u"Quorvane Submit"_qs), qPrintable(it.key() + u": "_qs + it.value()));
+    }
 }
 
 // A language file whose every text is marked up: each window shows the
@@ -416,6 +502,74 @@ void TstTranslatedWindows::boxesShowTextAsTyped()
     else
         dialogs.inputText(u"Title"_qs, text, QString());
     QCOMPARE(formats, QList<Qt::TextFormat>{Qt::PlainText});
+}
+
+void TstTranslatedWindows::textsFitAtTheDefaultSize_data()
+{
+    accessKeysAndPlainLabels_data();
+}
+
+// Every window as the program first shows it, on the smallest screen it is
+// made for (the test platform's 800x600).
+void TstTranslatedWindows::textsFitAtTheDefaultSize()
+{
+    QFETCH(QString, language);
+    QStringList cut;
+    forEachWindow(language, [&cut](QWidget *window) {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window))
+            cut << window->objectName() + u" was never shown"_qs;
+        cut << cutTexts(window);
+        window->hide();
+    });
+    QVERIFY2(cut.isEmpty(), qPrintable(u"\n"_qs + cut.join(u'\n')));
+}
+
+// Qt's own file dialog in French: a folder's type, a file's size and its
+// date follow the language, not the system's formats or Qt's gaps.
+void TstTranslatedWindows::fileDialogFollowsTheLanguage()
+{
+    const QString french = m_data->dir.file(u"Francais.lng"_qs);
+    AppConfig->Language = u"Francais"_qs;
+    UseQtLanguage(french);
+    TLanguage messages(qApp);
+    messages.LanguageFile = french;
+    setMessageLookup([&messages](const QString &t) { return messages.Msg(t); });
+    QVERIFY(QDir(m_data->dir.path()).mkdir(u"sub"_qs));
+    m_data->dir.write(u"file.txt"_qs, QByteArray(89, 'x'));
+    const QDateTime modified = QFileInfo(m_data->dir.file(u"file.txt"_qs)).lastModified();
+    const QString date = QLocale().toString(modified, QLocale::ShortFormat);
+
+    QMap<QString, QStringList> rows; // name: size, type, date
+    QString offered;
+    QTimer answer;
+    answer.setInterval(20);
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *view = dialog ? dialog->findChild<QTreeView *>(u"treeView"_qs) : nullptr;
+        if (!view || !QApplication::focusWidget() || view->model()->rowCount(view->rootIndex()) < 2)
+            return; // the folder is still being read
+        answer.stop();
+        offered = dialog->findChild<QLineEdit *>(u"fileNameEdit"_qs)->text();
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+            QStringList shown;
+            for (int column = 0; column < 4; ++column)
+                shown << view->model()->index(row, column, view->rootIndex()).data().toString();
+            rows.insert(shown.takeFirst(), shown);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    answer.start();
+    TQtDialogs dialogs;
+    dialogs.saveFile(u"Title"_qs, m_data->dir.file(u"offered.txt"_qs), u"All Files|*"_qs);
+    setMessageLookup({});
+    UseQtLanguage(QString());
+
+    QCOMPARE(offered, u"offered.txt"_qs);
+    QCOMPARE(rows.value(u"sub"_qs).value(1), u"Dossier"_qs);
+    QCOMPARE(rows.value(u"file.txt"_qs).value(0), u"89 octets"_qs);
+    QCOMPARE(rows.value(u"file.txt"_qs).value(2), date);
+    QVERIFY(date != QLocale::system().toString(modified, QLocale::ShortFormat));
 }
 
 QTEST_MAIN(TstTranslatedWindows)

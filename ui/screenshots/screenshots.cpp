@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -270,6 +271,27 @@ bool saveConfigWindow(const QString &file)
     return save(&config, file);
 }
 
+// The page after Fill form (the help's picture of it): the filled boxes
+// outlined, the status bar counting them.
+bool saveFilledForm(const QString &file)
+{
+    // Fill form fills empty boxes only.
+    Form1->WebBrowser1->page()->runJavaScript(
+        QStringLiteral("document.querySelectorAll('input').forEach(i => { i.value = ''; })"));
+    QElapsedTimer waited;
+    for (waited.start(); waited.elapsed() < 500;)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const QString before = Form1->StatusText();
+    Form1->FillForm1Click();
+    waited.restart();
+    while (Form1->StatusText() == before && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // The outlines are painted a moment later.
+    for (waited.restart(); waited.elapsed() < 1000;)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return Form1->StatusText() != before && save(Form1, file);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -333,6 +355,8 @@ int main(int argc, char *argv[])
                 frmData->cboProgramName->setEditText(AppConfig->ProgramName);
                 clickValue(14);
                 ok = saveBeside(Form1, frmData, out + QStringLiteral("/data-selector.png")) && ok;
+                frmData->hide();
+                ok = saveFilledForm(out + QStringLiteral("/fill-form.png")) && ok;
                 Form1->close();
             });
         }, Qt::SingleShotConnection);
