@@ -14,6 +14,7 @@
 #include "safefile.h"
 #include "foverview.h"
 #include "measure.h"
+#include "windowbench.h"
 #include "sqlite.h"
 
 #include <QApplication>
@@ -167,20 +168,11 @@ void bench(int sites, int programs)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    try {
+    return runWindowBench(argc, argv, [](const QStringList &args) {
         const int sites = args.isEmpty() ? 10000 : args.at(0).toInt();
         const int programs = args.size() < 2 ? 10 : args.at(1).toInt();
         if (sites < 1 || programs < 1)
             throw TException(QStringLiteral("usage: overview [number of sites] [number of programs]"));
         bench(sites, programs);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(exceptionText(e)));
-        return 1;
-    }
-    return 0;
+    });
 }

@@ -14,6 +14,7 @@
 #include "errors.h"
 #include "fsites.h"
 #include "measure.h"
+#include "windowbench.h"
 #include "sqlite.h"
 
 #include <QApplication>
@@ -149,19 +150,10 @@ void bench(int sites)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    try {
+    return runWindowBench(argc, argv, [](const QStringList &args) {
         const int sites = args.isEmpty() ? 10000 : args.first().toInt();
         if (sites < 1)
             throw TException(QStringLiteral("usage: site_grid [number of sites]"));
         bench(sites);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(exceptionText(e)));
-        return 1;
-    }
-    return 0;
+    });
 }

@@ -30,6 +30,14 @@ enum class TRemoval
     Kept,
 };
 
+// The worse of two results: a failure outweighs what was kept on purpose.
+inline TRemoval Worse(TRemoval a, TRemoval b)
+{
+    if (a == TRemoval::Failed || b == TRemoval::Failed)
+        return TRemoval::Failed;
+    return a == TRemoval::Kept || b == TRemoval::Kept ? TRemoval::Kept : TRemoval::Gone;
+}
+
 enum class TButtons
 {
     Ok,

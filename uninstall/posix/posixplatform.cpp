@@ -137,14 +137,6 @@ TFd OpenChild(int at, const char *name, std::uint64_t mount)
     return child;
 }
 
-// The worse of two results: a failure outweighs what was kept on purpose.
-TRemoval Worse(TRemoval a, TRemoval b)
-{
-    if (a == TRemoval::Failed || b == TRemoval::Failed)
-        return TRemoval::Failed;
-    return a == TRemoval::Kept || b == TRemoval::Kept ? TRemoval::Kept : TRemoval::Gone;
-}
-
 // Removes the entry name of the open folder at, of the mount mount, with
 // everything in it: each entry is checked and removed through the opened
 // folder that holds it, so a folder exchanged for a link on the way is

@@ -208,13 +208,6 @@ std::string HostName(int at, const std::wstring &name)
     return {};
 }
 
-TRemoval Worse(TRemoval a, TRemoval b)
-{
-    if (a == TRemoval::Failed || b == TRemoval::Failed)
-        return TRemoval::Failed;
-    return a == TRemoval::Kept || b == TRemoval::Kept ? TRemoval::Kept : TRemoval::Gone;
-}
-
 // Removes the entry name of the open folder at, of the mount mount, with
 // everything in it when tree; path is its Windows path. Each entry is checked
 // and removed through the opened folder that holds it, so a folder exchanged

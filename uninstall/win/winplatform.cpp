@@ -330,13 +330,6 @@ bool MayDelete(const std::wstring &path)
     return file || GetLastError() != ERROR_SHARING_VIOLATION;
 }
 
-TRemoval Worse(TRemoval a, TRemoval b)
-{
-    if (a == TRemoval::Failed || b == TRemoval::Failed)
-        return TRemoval::Failed;
-    return a == TRemoval::Kept || b == TRemoval::Kept ? TRemoval::Kept : TRemoval::Gone;
-}
-
 // Removes the entry name of the open folder parent, on the volume volume
 // and with the final path parentPath, and everything in it: every entry is
 // opened through the folder that holds it without following it, checked
