@@ -1153,11 +1153,22 @@ void TstForm1::certificateQuestion()
 
     // The refused page's link asks again: refused once more, the page stays;
     // then accepted, the site opens.
+    // On a busy machine the refused page's title shows before its body is
+    // parsed, and its loadFinished may come late: wait for the link itself,
+    // and count the questions rather than the loads.
     const auto askAgain = [&](bool answer) {
+        bool linkShown = false;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (m_form->WebBrowser1->page()->runJavaScript(u"!!document.getElementById('askAgain')"_qs,
+                                                        [&](const QVariant &v) { linkShown = v.toBool(); }),
+             linkShown),
+            20000);
+        const qsizetype questions = m_dialogs->texts(u"choose"_qs).size();
         m_dialogs->questionAnswers << answer;
         QSignalSpy loaded(m_form->WebBrowser1, &QWebEngineView::loadFinished);
         m_form->WebBrowser1->page()->runJavaScript(u"document.getElementById('askAgain').click()"_qs);
-        QVERIFY(loaded.wait(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->texts(u"choose"_qs).size(), questions + 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
     };
     askAgain(false);
     QCOMPARE(m_dialogs->texts(u"choose"_qs).size(), 2);
