@@ -1,7 +1,7 @@
 # Fails when a source file of the core includes a header of Qt's GUI or
 # widget modules: the core must build and run without any window library.
 # Run with -DSOURCES=<dir> -DQT_HEADERS=<Qt's header root>.
-file(GLOB files ${SOURCES}/*.h ${SOURCES}/*.cpp)
+file(GLOB_RECURSE files ${SOURCES}/*.h ${SOURCES}/*.cpp)
 set(modules QtGui QtWidgets QtWebEngineCore QtWebEngineWidgets QtOpenGL QtPrintSupport)
 set(found)
 foreach(f ${files})
@@ -10,7 +10,7 @@ foreach(f ${files})
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*" "\\1" header "${line}")
     foreach(m ${modules})
       if(header MATCHES "^${m}/" OR (QT_HEADERS AND EXISTS "${QT_HEADERS}/${m}/${header}"))
-        get_filename_component(name ${f} NAME)
+        file(RELATIVE_PATH name ${SOURCES} ${f})
         list(APPEND found "${name}: ${header} (${m})")
       endif()
     endforeach()

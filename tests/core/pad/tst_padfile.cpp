@@ -47,7 +47,7 @@ Fields found(const TPadData &pad)
 
 QByteArray fixture(const char *name)
 {
-    QFile f(QFINDTESTDATA(QStringLiteral("pad/") + QString::fromLatin1(name)));
+    QFile f(QFINDTESTDATA(QStringLiteral("pad/files/") + QString::fromLatin1(name)));
     if (!f.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", name);
     return f.readAll();

@@ -261,7 +261,7 @@ void TstPadWriter::mapsOwnItemsAndKeepsPadValues()
 void TstPadWriter::sampleFile()
 {
     const QByteArray bytes = WritePad(cleanRecord(), u"Quorvane Submit 1.0"_qs);
-    QFile expected(QFINDTESTDATA("pad/export-sample.xml"));
+    QFile expected(QFINDTESTDATA("pad/files/export-sample.xml"));
     QVERIFY(expected.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(bytes), QString::fromUtf8(expected.readAll()));
 
