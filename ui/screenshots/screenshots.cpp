@@ -62,8 +62,14 @@ bool saved(bool ok, const QString &file)
     return ok;
 }
 
+// The window as shown, once its layouts have settled: a drop-down that grows
+// to its items asks for a new layout only after it was first laid out.
 bool save(QWidget *window, const QString &file)
 {
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
     return saved(window->grab().save(file), file);
 }
 
@@ -270,7 +276,6 @@ bool saveConfigWindow(const QString &file)
 
     TfrmConfig config;
     config.show(); // on the current program, the one just saved
-    QCoreApplication::processEvents(); // the layouts settle
     return save(&config, file);
 }
 
@@ -343,7 +348,6 @@ int main(int argc, char *argv[])
                 frmSites->hide();
                 ShowOverview(Form1);
                 frmOverview->resize(760, 540);
-                QCoreApplication::processEvents(); // the layouts settle
                 ok = save(frmOverview, out + QStringLiteral("/overview.png")) && ok;
                 frmOverview->close();
                 ok = saveConfigWindow(out + QStringLiteral("/config-window.png")) && ok;
