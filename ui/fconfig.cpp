@@ -233,6 +233,14 @@ QFormLayout *labelledRows(QWidget *content)
     return form;
 }
 
+// A line edit and its label, as the form's next row.
+QLineEdit *addLine(QFormLayout *form, const char *labelName, const QString &caption, const char *name)
+{
+    auto *edit = named(new QLineEdit, name);
+    form->addRow(label(labelName, caption, edit), edit);
+    return edit;
+}
+
 // Alt and a letter reach each menu, each page and each field of the page on
 // show: every caption gets a key of its own on its page, in the language in
 // use, never one of the menu bar's or the tabs'. The label of a display-only
@@ -339,7 +347,8 @@ TfrmConfig::TfrmConfig(QWidget *parent)
     int widest = 0;
     for (const QScrollArea *scroll : PageControl1->findChildren<QScrollArea *>())
         widest = qMax(widest, scroll->widget()->sizeHint().width());
-    widest = qMax(widest + style()->pixelMetric(QStyle::PM_ScrollBarExtent), PageControl1->tabBar()->sizeHint().width());
+    widest = qMax(widest + style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                  PageControl1->tabBar()->sizeHint().width());
     widest += 2 * 4 + 2 * 6;
     PlaceAtKeptSize(this, QSize(qMax(657, widest), 562));
 }
@@ -384,23 +393,18 @@ QWidget *TfrmConfig::buildCompanyPage()
 {
     auto *content = new QWidget;
     QFormLayout *form = labelledRows(content);
-    auto row = [form](const char *labelName, const QString &caption, const char *name) {
-        auto *edit = named(new QLineEdit, name);
-        form->addRow(label(labelName, caption, edit), edit);
-        return edit;
-    };
-    edtCompany = row("Label1", QStringLiteral("Company:"), "edtCompany");
-    edtEMail = row("Label3", QStringLiteral("Email:"), "edtEMail");
-    edtWebSite = row("Label2", QStringLiteral("Website:"), "edtWebSite");
-    edtContact = row("Label4", QStringLiteral("Contact:"), "edtContact");
-    edtContactEMail = row("Label5", QStringLiteral("Contact Email:"), "edtContactEMail");
-    edtTelNo = row("Label6", QStringLiteral("Telephone:"), "edtTelNo");
-    edtAddr1 = row("Label7", QStringLiteral("Address1:"), "edtAddr1");
-    edtAddr2 = row("Label8", QStringLiteral("Address2:"), "edtAddr2");
-    edtCity = row("Label9", QStringLiteral("City:"), "edtCity");
-    edtState = row("Label38", QStringLiteral("State:"), "edtState");
-    edtCountry = row("Label39", QStringLiteral("Country:"), "edtCountry");
-    edtPostal = row("Label10", QStringLiteral("Postal:"), "edtPostal");
+    edtCompany = addLine(form, "Label1", QStringLiteral("Company:"), "edtCompany");
+    edtEMail = addLine(form, "Label3", QStringLiteral("Email:"), "edtEMail");
+    edtWebSite = addLine(form, "Label2", QStringLiteral("Website:"), "edtWebSite");
+    edtContact = addLine(form, "Label4", QStringLiteral("Contact:"), "edtContact");
+    edtContactEMail = addLine(form, "Label5", QStringLiteral("Contact Email:"), "edtContactEMail");
+    edtTelNo = addLine(form, "Label6", QStringLiteral("Telephone:"), "edtTelNo");
+    edtAddr1 = addLine(form, "Label7", QStringLiteral("Address1:"), "edtAddr1");
+    edtAddr2 = addLine(form, "Label8", QStringLiteral("Address2:"), "edtAddr2");
+    edtCity = addLine(form, "Label9", QStringLiteral("City:"), "edtCity");
+    edtState = addLine(form, "Label38", QStringLiteral("State:"), "edtState");
+    edtCountry = addLine(form, "Label39", QStringLiteral("Country:"), "edtCountry");
+    edtPostal = addLine(form, "Label10", QStringLiteral("Postal:"), "edtPostal");
     m_companyFields = {edtCompany, edtWebSite, edtEMail, edtContact, edtContactEMail, edtTelNo,
                        edtAddr1, edtAddr2, edtCity, edtState, edtCountry, edtPostal};
     setTabOrder({edtCompany, edtEMail, edtWebSite, edtContact, edtContactEMail, edtTelNo, edtAddr1,
@@ -492,23 +496,17 @@ QWidget *TfrmConfig::buildWebPage()
 {
     auto *content = new QWidget;
     QFormLayout *form = labelledRows(content);
-    QList<QWidget *> order;
-    auto row = [form, &order](const char *labelName, const QString &caption, const char *name) {
-        auto *edit = named(new QLineEdit, name);
-        form->addRow(label(labelName, caption, edit), edit);
-        order << edit;
-        return edit;
-    };
-    edtProgUrl = row("Label13", QStringLiteral("Program Url:"), "edtProgUrl");
-    edtPurchaseUrl = row("Label14", QStringLiteral("Purchase Url:"), "edtPurchaseUrl");
-    edtScreenUrl = row("Label23", QStringLiteral("Screen Shot Url:"), "edtScreenUrl");
-    edtIconUrl = row("Label24", QStringLiteral("Icon Url:"), "edtIconUrl");
-    edtDLUrl1 = row("Label25", QStringLiteral("Download Url 1:"), "edtDLUrl1");
-    edtDLUrl2 = row("Label26", QStringLiteral("Download Url 2:"), "edtDLUrl2");
-    edtDLUrl3 = row("Label27", QStringLiteral("Download Url 3:"), "edtDLUrl3");
-    edtDLUrl4 = row("Label28", QStringLiteral("Download Url 4:"), "edtDLUrl4");
-    edtPADUrl = row("Label37", QStringLiteral("PAD Url:"), "edtPADUrl");
-    setTabOrder(order);
+    edtProgUrl = addLine(form, "Label13", QStringLiteral("Program Url:"), "edtProgUrl");
+    edtPurchaseUrl = addLine(form, "Label14", QStringLiteral("Purchase Url:"), "edtPurchaseUrl");
+    edtScreenUrl = addLine(form, "Label23", QStringLiteral("Screen Shot Url:"), "edtScreenUrl");
+    edtIconUrl = addLine(form, "Label24", QStringLiteral("Icon Url:"), "edtIconUrl");
+    edtDLUrl1 = addLine(form, "Label25", QStringLiteral("Download Url 1:"), "edtDLUrl1");
+    edtDLUrl2 = addLine(form, "Label26", QStringLiteral("Download Url 2:"), "edtDLUrl2");
+    edtDLUrl3 = addLine(form, "Label27", QStringLiteral("Download Url 3:"), "edtDLUrl3");
+    edtDLUrl4 = addLine(form, "Label28", QStringLiteral("Download Url 4:"), "edtDLUrl4");
+    edtPADUrl = addLine(form, "Label37", QStringLiteral("PAD Url:"), "edtPADUrl");
+    setTabOrder({edtProgUrl, edtPurchaseUrl, edtScreenUrl, edtIconUrl, edtDLUrl1, edtDLUrl2, edtDLUrl3, edtDLUrl4,
+                 edtPADUrl});
     tabWeb = scrolledPage("tabWeb", content);
     return tabWeb;
 }

@@ -777,7 +777,7 @@ void TstFrmConfig::fitsAndHasAccessKeysInEveryLanguage()
     QVERIFY(!windowKeys.contains(QChar()));
     // Every tab shows whole, side by side: the tab bar needs no scroll buttons.
     QTabBar *bar = f.PageControl1->tabBar();
-    QVERIFY2(bar->sizeHint().width() <= f.PageControl1->width(), qPrintable(QString::number(bar->sizeHint().width())));
+    QCOMPARE_LE(bar->sizeHint().width(), f.PageControl1->width());
     for (int i = 0; i < f.PageControl1->count(); ++i) {
         QWidget *page = f.PageControl1->widget(i);
         if (!f.PageControl1->isTabVisible(i))
