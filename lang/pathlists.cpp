@@ -135,6 +135,7 @@ const WindowPaths kLists[] = {
          "CheckPAD1.Caption",
          "Saveall1.Caption",
          "Label40.Caption",
+         "tabWeb.Caption",
      }},
     {"frmData",
      {

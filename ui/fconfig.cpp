@@ -35,6 +35,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -223,9 +224,27 @@ QWidget *scrolledPage(const char *name, QWidget *content)
     return page;
 }
 
+// Rows of a label and a field, the fields as wide as the page.
+QFormLayout *labelledRows(QWidget *content)
+{
+    auto *form = new QFormLayout(content);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return form;
+}
+
+// A line edit and its label, as the form's next row.
+QLineEdit *addLine(QFormLayout *form, const char *labelName, const QString &caption, const char *name)
+{
+    auto *edit = named(new QLineEdit, name);
+    form->addRow(label(labelName, caption, edit), edit);
+    return edit;
+}
+
 // Alt and a letter reach each menu, each page and each field of the page on
 // show: every caption gets a key of its own on its page, in the language in
-// use, never one of the menu bar's or the tabs'. Where a page has more
+// use, never one of the menu bar's or the tabs'. The label of a display-only
+// field, which the cursor never enters, gets none. Where a page has more
 // labels than such letters, the last ones to find none go without.
 void giveAccessKeys(QMenuBar *menus, QTabWidget *pages)
 {
@@ -248,7 +267,7 @@ void giveAccessKeys(QMenuBar *menus, QTabWidget *pages)
         QList<QLabel *> labels;
         captions.clear();
         for (QLabel *l : pages->widget(i)->findChildren<QLabel *>()) {
-            if (l->buddy()) {
+            if (l->buddy() && l->buddy()->isEnabled()) {
                 labels << l;
                 captions << l->text();
             }
@@ -275,6 +294,7 @@ TfrmConfig::TfrmConfig(QWidget *parent)
     PageControl1 = named(new QTabWidget, "PageControl1");
     PageControl1->addTab(buildCompanyPage(), QStringLiteral("Company Details"));
     PageControl1->addTab(buildProgramPage(), QStringLiteral("Program Details"));
+    PageControl1->addTab(buildWebPage(), QStringLiteral("Web Addresses"));
     PageControl1->addTab(buildDescPage(), QStringLiteral("Program Descriptions"));
     PageControl1->addTab(buildOptionsPage(), QStringLiteral("Kelsprint Options"));
     PageControl1->setTabVisible(PageControl1->indexOf(tabOptions), false);
@@ -323,11 +343,13 @@ TfrmConfig::TfrmConfig(QWidget *parent)
     chkSiteEffects->setChecked(AppConfig->SiteEffects);
     cboProgramName->setFocus();
     // Wide enough for the widest page in the language in use, with room for
-    // the tabs' frame and a scroll bar.
+    // the tabs' frame and a scroll bar, and for every tab's caption.
     int widest = 0;
     for (const QScrollArea *scroll : PageControl1->findChildren<QScrollArea *>())
         widest = qMax(widest, scroll->widget()->sizeHint().width());
-    widest += 2 * 4 + 2 * 6 + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    widest = qMax(widest + style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                  PageControl1->tabBar()->sizeHint().width());
+    widest += 2 * 4 + 2 * 6;
     PlaceAtKeptSize(this, QSize(qMax(657, widest), 562));
 }
 
@@ -370,26 +392,19 @@ void TfrmConfig::buildMenu()
 QWidget *TfrmConfig::buildCompanyPage()
 {
     auto *content = new QWidget;
-    auto *form = new QFormLayout(content);
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    auto row = [form](const char *labelName, const QString &caption, const char *name) {
-        auto *edit = named(new QLineEdit, name);
-        form->addRow(label(labelName, caption, edit), edit);
-        return edit;
-    };
-    edtCompany = row("Label1", QStringLiteral("Company:"), "edtCompany");
-    edtEMail = row("Label3", QStringLiteral("Email:"), "edtEMail");
-    edtWebSite = row("Label2", QStringLiteral("Website:"), "edtWebSite");
-    edtContact = row("Label4", QStringLiteral("Contact:"), "edtContact");
-    edtContactEMail = row("Label5", QStringLiteral("Contact Email:"), "edtContactEMail");
-    edtTelNo = row("Label6", QStringLiteral("Telephone:"), "edtTelNo");
-    edtAddr1 = row("Label7", QStringLiteral("Address1:"), "edtAddr1");
-    edtAddr2 = row("Label8", QStringLiteral("Address2:"), "edtAddr2");
-    edtCity = row("Label9", QStringLiteral("City:"), "edtCity");
-    edtState = row("Label38", QStringLiteral("State:"), "edtState");
-    edtCountry = row("Label39", QStringLiteral("Country:"), "edtCountry");
-    edtPostal = row("Label10", QStringLiteral("Postal:"), "edtPostal");
+    QFormLayout *form = labelledRows(content);
+    edtCompany = addLine(form, "Label1", QStringLiteral("Company:"), "edtCompany");
+    edtEMail = addLine(form, "Label3", QStringLiteral("Email:"), "edtEMail");
+    edtWebSite = addLine(form, "Label2", QStringLiteral("Website:"), "edtWebSite");
+    edtContact = addLine(form, "Label4", QStringLiteral("Contact:"), "edtContact");
+    edtContactEMail = addLine(form, "Label5", QStringLiteral("Contact Email:"), "edtContactEMail");
+    edtTelNo = addLine(form, "Label6", QStringLiteral("Telephone:"), "edtTelNo");
+    edtAddr1 = addLine(form, "Label7", QStringLiteral("Address1:"), "edtAddr1");
+    edtAddr2 = addLine(form, "Label8", QStringLiteral("Address2:"), "edtAddr2");
+    edtCity = addLine(form, "Label9", QStringLiteral("City:"), "edtCity");
+    edtState = addLine(form, "Label38", QStringLiteral("State:"), "edtState");
+    edtCountry = addLine(form, "Label39", QStringLiteral("Country:"), "edtCountry");
+    edtPostal = addLine(form, "Label10", QStringLiteral("Postal:"), "edtPostal");
     m_companyFields = {edtCompany, edtWebSite, edtEMail, edtContact, edtContactEMail, edtTelNo,
                        edtAddr1, edtAddr2, edtCity, edtState, edtCountry, edtPostal};
     setTabOrder({edtCompany, edtEMail, edtWebSite, edtContact, edtContactEMail, edtTelNo, edtAddr1,
@@ -398,6 +413,9 @@ QWidget *TfrmConfig::buildCompanyPage()
     return tabCompany;
 }
 
+// The program's facts and notes; its addresses and descriptions have pages
+// of their own, so that every label of a page gets an access key of its own
+// in every language.
 QWidget *TfrmConfig::buildProgramPage()
 {
     cboProgramName = dropDown("cboProgramName");
@@ -416,19 +434,10 @@ QWidget *TfrmConfig::buildProgramPage()
     edtTrialPeriod = named(new QLineEdit, "edtTrialPeriod");
     dteExpire = named(new TDateEdit, "dteExpire");
     cboOS = dropDown("cboOS", kSystems);
-    edtProgUrl = named(new QLineEdit, "edtProgUrl");
-    edtPurchaseUrl = named(new QLineEdit, "edtPurchaseUrl");
-    edtDLUrl1 = named(new QLineEdit, "edtDLUrl1");
-    edtDLUrl2 = named(new QLineEdit, "edtDLUrl2");
-    edtDLUrl3 = named(new QLineEdit, "edtDLUrl3");
-    edtDLUrl4 = named(new QLineEdit, "edtDLUrl4");
-    edtScreenUrl = named(new QLineEdit, "edtScreenUrl");
-    edtIconUrl = named(new QLineEdit, "edtIconUrl");
-    edtPADUrl = named(new QLineEdit, "edtPADUrl");
     edtKeywords = named(new QLineEdit, "edtKeywords");
-    memSysReq = memo("memSysReq", 41);
-    memLimitations = memo("memLimitations", 41);
-    memRevNotes = memo("memRevNotes", 41);
+    memSysReq = memo("memSysReq", 56);
+    memLimitations = memo("memLimitations", 56);
+    memRevNotes = memo("memRevNotes", 56);
 
     // Two pairs of label and field a line, so that the longest labels of
     // every language fit; the long fields span the line.
@@ -441,8 +450,7 @@ QWidget *TfrmConfig::buildProgramPage()
     grid->setColumnStretch(3, 1);
     int line = 0;
     auto pair = [grid](int row, int column, QLabel *l, QWidget *field, int span = 1) {
-        if (l)
-            grid->addWidget(l, row, column);
+        grid->addWidget(l, row, column);
         grid->addWidget(field, row, column + 1, 1, span);
     };
     pair(line++, 0, label("Label11", QStringLiteral("Program name:"), cboProgramName), cboProgramName, 3);
@@ -463,37 +471,44 @@ QWidget *TfrmConfig::buildProgramPage()
     pair(line++, 2, label("dteTrialEndDate", QStringLiteral("Expire date:"), dteExpire), dteExpire);
     pair(line, 0, label("Label22", QStringLiteral("Trial period (days):"), edtTrialPeriod), edtTrialPeriod);
     pair(line++, 2, label("Label20", QStringLiteral("OS:"), cboOS), cboOS);
+    pair(line++, 0, label("Label15", QStringLiteral("Keywords:"), edtKeywords), edtKeywords, 3);
 
-    const std::tuple<const char *, QString, QWidget *> wide[] = {
-        {"Label13", QStringLiteral("Program Url:"), edtProgUrl},
-        {"Label14", QStringLiteral("Purchase Url:"), edtPurchaseUrl},
-        {"Label25", QStringLiteral("Download Url 1:"), edtDLUrl1},
-        {"Label26", QStringLiteral("Download Url 2:"), edtDLUrl2},
-        {"Label27", QStringLiteral("Download Url 3:"), edtDLUrl3},
-        {"Label28", QStringLiteral("Download Url 4:"), edtDLUrl4},
-        {"Label23", QStringLiteral("Screen Shot Url:"), edtScreenUrl},
-        {"Label24", QStringLiteral("Icon Url:"), edtIconUrl},
-        {"Label37", QStringLiteral("PAD Url:"), edtPADUrl},
-        {"Label15", QStringLiteral("Keywords:"), edtKeywords},
-    };
-    for (const auto &[name, caption, field] : wide)
-        pair(line++, 0, label(name, caption, field), field, 3);
-
+    // The notes take the height the window has to spare.
     auto *notes = new QHBoxLayout;
     notes->addWidget(memSysReq, 1);
     notes->addWidget(label("Label30", QStringLiteral("Limitations:"), memLimitations), 0, Qt::AlignTop);
     notes->addWidget(memLimitations, 1);
     grid->addWidget(label("Label29", QStringLiteral("Requirements:"), memSysReq), line, 0, Qt::AlignTop);
+    grid->setRowStretch(line, 1);
     grid->addLayout(notes, line++, 1, 1, 3);
     grid->addWidget(label("Label31", QStringLiteral("Reviewer notes:"), memRevNotes), line, 0, Qt::AlignTop);
+    grid->setRowStretch(line, 1);
     grid->addWidget(memRevNotes, line++, 1, 1, 3);
 
     setTabOrder({cboProgramName, edtVersion, edtFileSize, btnBrowseFile, edtFileSizeK, edtPrice, cboLicense,
-                 dteFile, cboInstall, edtTrialPeriod, dteExpire, cboOS, edtProgUrl, edtPurchaseUrl,
-                 edtScreenUrl, edtIconUrl, edtDLUrl1, edtDLUrl2, edtDLUrl3, edtDLUrl4, edtKeywords,
-                 memSysReq, memLimitations, memRevNotes, edtPADUrl});
+                 dteFile, cboInstall, edtTrialPeriod, dteExpire, cboOS, edtKeywords, memSysReq, memLimitations,
+                 memRevNotes});
     tabProgram = scrolledPage("tabProgram", content);
     return tabProgram;
+}
+
+QWidget *TfrmConfig::buildWebPage()
+{
+    auto *content = new QWidget;
+    QFormLayout *form = labelledRows(content);
+    edtProgUrl = addLine(form, "Label13", QStringLiteral("Program Url:"), "edtProgUrl");
+    edtPurchaseUrl = addLine(form, "Label14", QStringLiteral("Purchase Url:"), "edtPurchaseUrl");
+    edtScreenUrl = addLine(form, "Label23", QStringLiteral("Screen Shot Url:"), "edtScreenUrl");
+    edtIconUrl = addLine(form, "Label24", QStringLiteral("Icon Url:"), "edtIconUrl");
+    edtDLUrl1 = addLine(form, "Label25", QStringLiteral("Download Url 1:"), "edtDLUrl1");
+    edtDLUrl2 = addLine(form, "Label26", QStringLiteral("Download Url 2:"), "edtDLUrl2");
+    edtDLUrl3 = addLine(form, "Label27", QStringLiteral("Download Url 3:"), "edtDLUrl3");
+    edtDLUrl4 = addLine(form, "Label28", QStringLiteral("Download Url 4:"), "edtDLUrl4");
+    edtPADUrl = addLine(form, "Label37", QStringLiteral("PAD Url:"), "edtPADUrl");
+    setTabOrder({edtProgUrl, edtPurchaseUrl, edtScreenUrl, edtIconUrl, edtDLUrl1, edtDLUrl2, edtDLUrl3, edtDLUrl4,
+                 edtPADUrl});
+    tabWeb = scrolledPage("tabWeb", content);
+    return tabWeb;
 }
 
 QWidget *TfrmConfig::buildDescPage()

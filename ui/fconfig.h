@@ -63,6 +63,7 @@ public:
     QTabWidget *PageControl1 = nullptr;
     QWidget *tabCompany = nullptr;
     QWidget *tabProgram = nullptr;
+    QWidget *tabWeb = nullptr;
     QWidget *tabDesc = nullptr;
     QWidget *tabOptions = nullptr;
 
@@ -93,6 +94,12 @@ public:
     QLineEdit *edtTrialPeriod = nullptr;
     TDateEdit *dteExpire = nullptr;
     QComboBox *cboOS = nullptr;
+    QLineEdit *edtKeywords = nullptr;
+    QPlainTextEdit *memSysReq = nullptr;
+    QPlainTextEdit *memLimitations = nullptr;
+    QPlainTextEdit *memRevNotes = nullptr;
+
+    // "Web Addresses"
     QLineEdit *edtProgUrl = nullptr;
     QLineEdit *edtPurchaseUrl = nullptr;
     QLineEdit *edtDLUrl1 = nullptr;
@@ -102,10 +109,6 @@ public:
     QLineEdit *edtScreenUrl = nullptr;
     QLineEdit *edtIconUrl = nullptr;
     QLineEdit *edtPADUrl = nullptr;
-    QLineEdit *edtKeywords = nullptr;
-    QPlainTextEdit *memSysReq = nullptr;
-    QPlainTextEdit *memLimitations = nullptr;
-    QPlainTextEdit *memRevNotes = nullptr;
 
     // "Program Descriptions"
     QLineEdit *edtDesc45 = nullptr;
@@ -202,6 +205,7 @@ private:
     void buildMenu();
     QWidget *buildCompanyPage();
     QWidget *buildProgramPage();
+    QWidget *buildWebPage();
     QWidget *buildDescPage();
     QWidget *buildOptionsPage();
     void setTabOrder(const QList<QWidget *> &chain);

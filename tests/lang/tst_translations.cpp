@@ -270,7 +270,7 @@ void TstTranslations::pathLists()
 {
     QCOMPARE(LanguageWindows(), (QStringList{u"Form1"_qs, u"frmConfig"_qs, u"frmData"_qs, u"frmSites"_qs,
                                               u"frmOverview"_qs, u"AboutBox"_qs, u"HelpWindow"_qs}));
-    const QList<int> sizes = {55, 64, 1, 28, 19, 6, 4};
+    const QList<int> sizes = {55, 65, 1, 28, 19, 6, 4};
     for (int i = 0; i < sizes.size(); ++i) {
         const QString window = LanguageWindows().at(i);
         QStringList paths = LanguagePaths(window);

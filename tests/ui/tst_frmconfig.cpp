@@ -227,12 +227,12 @@ void TstFrmConfig::closeWindow()
 
 void TstFrmConfig::focus(QWidget *field)
 {
-    for (QWidget *page : {m_form->tabCompany, m_form->tabProgram, m_form->tabDesc}) {
-        if (!page->isAncestorOf(field))
+    QTabWidget *pages = m_form->PageControl1;
+    for (int i = 0; i < pages->count(); ++i) {
+        if (!pages->widget(i)->isAncestorOf(field))
             continue;
-        QTabBar *bar = m_form->PageControl1->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(m_form->PageControl1->indexOf(page)).center());
-        QCOMPARE(m_form->PageControl1->currentWidget(), page);
+        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(i).center());
+        QCOMPARE(pages->currentIndex(), i);
     }
     field->setFocus(Qt::MouseFocusReason);
     QTRY_COMPARE(focusName(m_form.get()), field->objectName());
@@ -283,8 +283,9 @@ void TstFrmConfig::windowAsOpened()
         if (f.PageControl1->isTabVisible(i))
             tabs << f.PageControl1->tabText(i);
     }
-    QCOMPARE(tabs, (QStringList{u"&Company Details"_qs, u"Program &Details"_qs, u"P&rogram Descriptions"_qs}));
-    QCOMPARE(f.PageControl1->indexOf(f.tabOptions), 3);
+    QCOMPARE(tabs, (QStringList{u"&Company Details"_qs, u"Program &Details"_qs, u"&Web Addresses"_qs,
+                                u"P&rogram Descriptions"_qs}));
+    QCOMPARE(f.PageControl1->indexOf(f.tabOptions), 4);
 
     // Company fields filled; the program fields show the current program.
     QCOMPARE(f.edtCompany->text(), u"Quorvane Software"_qs);
@@ -723,10 +724,12 @@ void TstFrmConfig::tabOrder_data()
         << "cboProgramName"
         << QStringList{u"edtVersion"_qs, u"edtFileSize"_qs, u"btnBrowseFile"_qs, u"edtPrice"_qs,
                        u"cboLicense"_qs, u"dteFile"_qs, u"cboInstall"_qs, u"edtTrialPeriod"_qs,
-                       u"dteExpire"_qs, u"cboOS"_qs, u"edtProgUrl"_qs, u"edtPurchaseUrl"_qs,
-                       u"edtScreenUrl"_qs, u"edtIconUrl"_qs, u"edtDLUrl1"_qs, u"edtDLUrl2"_qs,
-                       u"edtDLUrl3"_qs, u"edtDLUrl4"_qs, u"edtKeywords"_qs, u"memSysReq"_qs,
-                       u"memLimitations"_qs, u"memRevNotes"_qs, u"edtPADUrl"_qs};
+                       u"dteExpire"_qs, u"cboOS"_qs, u"edtKeywords"_qs, u"memSysReq"_qs,
+                       u"memLimitations"_qs, u"memRevNotes"_qs};
+    QTest::newRow("web addresses")
+        << "edtProgUrl"
+        << QStringList{u"edtPurchaseUrl"_qs, u"edtScreenUrl"_qs, u"edtIconUrl"_qs, u"edtDLUrl1"_qs,
+                       u"edtDLUrl2"_qs, u"edtDLUrl3"_qs, u"edtDLUrl4"_qs, u"edtPADUrl"_qs};
     QTest::newRow("descriptions")
         << "edtDesc45" << QStringList{u"edtDesc80"_qs, u"memDesc250"_qs, u"memDesc450"_qs, u"memDesc800"_qs};
 }
@@ -770,38 +773,42 @@ void TstFrmConfig::fitsAndHasAccessKeysInEveryLanguage()
         if (f.PageControl1->isTabVisible(i))
             windowKeys << accessKey(f.PageControl1->tabText(i));
     }
-    QCOMPARE(windowKeys.size(), 6);
+    QCOMPARE(windowKeys.size(), 7);
     QVERIFY(!windowKeys.contains(QChar()));
-    for (QWidget *page : {f.tabCompany, f.tabProgram, f.tabDesc}) {
-        f.PageControl1->setCurrentWidget(page);
+    // Every tab shows whole, side by side: the tab bar needs no scroll buttons.
+    QTabBar *bar = f.PageControl1->tabBar();
+    QCOMPARE_LE(bar->sizeHint().width(), f.PageControl1->width());
+    for (int i = 0; i < f.PageControl1->count(); ++i) {
+        QWidget *page = f.PageControl1->widget(i);
+        if (!f.PageControl1->isTabVisible(i))
+            continue;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+        QCOMPARE(f.PageControl1->currentWidget(), page);
         QCoreApplication::processEvents();
         // The whole width of the page shows at the opening size; no label is cut.
         const auto *scroll = page->findChild<QScrollArea *>();
         QVERIFY2(!scroll->horizontalScrollBar()->isVisible(), qPrintable(page->objectName()));
+        // Every label has a key that no other label, tab or menu has, and
+        // Alt with it takes the cursor to the label's field; only that of
+        // the display-only KB field has none.
         QSet<QChar> keys = windowKeys;
-        int keyless = 0;
         for (const QLabel *l : page->findChildren<QLabel *>()) {
             if (!l->buddy())
                 continue;
-            QVERIFY2(l->width() >= l->sizeHint().width(), qPrintable(l->text()));
-            // No other label, tab or menu has the label's key.
+            const QString where = page->objectName() + u": "_qs + l->text();
+            QVERIFY2(l->width() >= l->sizeHint().width(), qPrintable(where));
             const QChar key = accessKey(l->text());
-            keyless += key.isNull();
-            QVERIFY2(key.isNull() || !keys.contains(key), qPrintable(page->objectName() + u": "_qs + l->text()));
+            if (l->buddy() == f.edtFileSizeK) {
+                QVERIFY2(key.isNull(), qPrintable(where));
+                continue;
+            }
+            QVERIFY2(!key.isNull() && !keys.contains(key), qPrintable(where));
             keys << key;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key.toUpper().unicode()), Qt::AltModifier);
+            QTRY_VERIFY2(QApplication::focusWidget() == l->buddy()
+                             || QApplication::focusWidget() == l->buddy()->focusProxy(),
+                         qPrintable(where));
         }
-        // The program page's 24 labels outnumber the letters and digits
-        // left to them in English; every other page keys every label.
-        QVERIFY2(keyless <= (page == f.tabProgram ? 2 : 0), qPrintable(QString::number(keyless)));
-        // Alt and a label's key reach its field.
-        QLabel *last = nullptr;
-        for (QLabel *l : page->findChildren<QLabel *>()) {
-            if (l->buddy() && !accessKey(l->text()).isNull())
-                last = l;
-        }
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(accessKey(last->text()).toUpper().unicode()),
-                        Qt::AltModifier);
-        QTRY_COMPARE(QApplication::focusWidget(), last->buddy());
     }
 }
 

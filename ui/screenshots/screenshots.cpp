@@ -62,8 +62,14 @@ bool saved(bool ok, const QString &file)
     return ok;
 }
 
+// The window as shown, once its layouts have settled: a drop-down that grows
+// to its items asks for a new layout only after it was first laid out.
 bool save(QWidget *window, const QString &file)
 {
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
     return saved(window->grab().save(file), file);
 }
 
@@ -72,8 +78,9 @@ const QString ProgramName = QStringLiteral("Quorvane Submit");
 // A small catalogue in which every highlight shows: sites where the program
 // is published (red), submitted (silver) or both, quorvane-friendly ones
 // (bold), PAD-enabled ones (italic), and a selected site with notes, marks,
-// a rating and a login.
-void fillCatalogue(const QString &folder)
+// a rating and a login. The settings make the program current and choose
+// the language (none: English).
+bool fillCatalogue(const QString &folder, const QByteArray &language)
 {
     {
         TConfig config;
@@ -132,9 +139,11 @@ void fillCatalogue(const QString &folder)
                               "Username = 'author', Password = 's3cret', "
                               "UserNotes = 'Upload the PAD file, then the screen shot.' "
                               "WHERE SiteName = 'Gadget Depot'"));
+    QByteArray settings = "[LastProgram]\r\nProgramName=" + ProgramName.toUtf8() + "\r\n";
+    if (!language.isEmpty())
+        settings += "[Config]\r\nLanguage=" + language + "\r\n";
     QFile ini(dir.filePath(QStringLiteral("kelsprint.ini")));
-    if (ini.open(QIODevice::WriteOnly))
-        ini.write("[LastProgram]\nProgramName=Quorvane Submit\n");
+    return ini.open(QIODevice::WriteOnly) && ini.write(settings) == settings.size() && ini.flush();
 }
 
 // The site selector as it sits over the main window's right part.
@@ -267,7 +276,6 @@ bool saveConfigWindow(const QString &file)
 
     TfrmConfig config;
     config.show(); // on the current program, the one just saved
-    QCoreApplication::processEvents(); // the layouts settle
     return save(&config, file);
 }
 
@@ -312,18 +320,12 @@ int main(int argc, char *argv[])
     if (!page.open(QIODevice::WriteOnly) || page.write(kPage) < 0)
         return 1;
     page.close();
-    fillCatalogue(scratch.path());
     if (argc == 3 && !QFile::exists(scratch.filePath(QString::fromLocal8Bit(argv[2]) + QStringLiteral(".lng")))) {
         std::fprintf(stderr, "There is no language file %s.lng.\n", argv[2]);
         return 2;
     }
-    if (argc == 3) {
-        // The windows in another language: the one the settings name.
-        QFile settings(scratch.filePath(QStringLiteral("kelsprint.ini")));
-        if (!settings.open(QIODevice::WriteOnly) ||
-            settings.write("[Config]\r\nLanguage=" + QByteArray(argv[2]) + "\r\n") < 0)
-            return 1;
-    }
+    if (!fillCatalogue(scratch.path(), argc == 3 ? QByteArray(argv[2]) : QByteArray()))
+        return 1;
 
     TQtDialogs dialogs;
     setDialogs(&dialogs);
@@ -346,7 +348,6 @@ int main(int argc, char *argv[])
                 frmSites->hide();
                 ShowOverview(Form1);
                 frmOverview->resize(760, 540);
-                QCoreApplication::processEvents(); // the layouts settle
                 ok = save(frmOverview, out + QStringLiteral("/overview.png")) && ok;
                 frmOverview->close();
                 ok = saveConfigWindow(out + QStringLiteral("/config-window.png")) && ok;
