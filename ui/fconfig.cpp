@@ -647,10 +647,10 @@ void TfrmConfig::refreshProgramList()
 void TfrmConfig::ClearProgram()
 {
     setProgramNameText(QString());
-    const QDate today = QDate::currentDate();
+    // A new program has no dates until the user gives them.
     for (const TProgramField &f : programFields(*this)) {
         if (f.date)
-            static_cast<TDateEdit *>(f.widget)->setValue(today);
+            static_cast<TDateEdit *>(f.widget)->setValue(ZeroDate);
         else if (f.widget != edtFileSizeK)
             setTextOf(f.widget, QString());
     }

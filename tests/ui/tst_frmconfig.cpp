@@ -448,8 +448,7 @@ void TstFrmConfig::newProgramThenSwitchingStoresIntoTheNewRecord()
     QCOMPARE(items(m_form->cboProgramName), (QStringList{u"Alpha"_qs, u"Beta"_qs, u"Gamma"_qs}));
     QCOMPARE(m_form->edtVersion->text(), QString());
     QCOMPARE(m_form->edtFileSizeK->text(), QString());
-    QCOMPARE(m_form->dteFile->date(), QDate::currentDate());
-    QCOMPARE(m_form->dteExpire->date(), QDate::currentDate());
+    QVERIFY(m_form->dteFile->isBlank() && m_form->dteExpire->isBlank()); // no date invented
     QVERIFY(m_form->ProgramChanged);
 
     // Gamma is the current program; its fields go to its record.
@@ -457,7 +456,7 @@ void TstFrmConfig::newProgramThenSwitchingStoresIntoTheNewRecord()
     m_data->dialogs.questionAnswers << true;
     pick(u"Beta"_qs);
     QCOMPARE(column(u"Gamma"_qs, u"Version"_qs), u"2.0"_qs);
-    QCOMPARE(column(u"Gamma"_qs, u"VersionDate"_qs), QDate::currentDate().toString(Qt::ISODate));
+    QCOMPARE(column(u"Gamma"_qs, u"VersionDate"_qs), QString());
     QCOMPARE(column(u"Alpha"_qs, u"Version"_qs), u"Field0 A1"_qs);
     QCOMPARE(m_form->edtVersion->text(), u"Field0 B"_qs);
 
@@ -595,6 +594,17 @@ void TstFrmConfig::blankDatesStayBlankUntilPicked()
     QCOMPARE(m_form->dteExpire->date(), QDate::currentDate());
     QVERIFY(m_form->ProgramChanged);
     QVERIFY(m_form->dteFile->isBlank());
+
+    // Deleting the text blanks the field for good: leaving it keeps it blank,
+    // and the record is saved without an expiry date.
+    focus(m_form->dteExpire);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(m_form->dteExpire != QApplication::focusWidget());
+    QVERIFY(m_form->dteExpire->isBlank());
+    m_form->Saveprogram1->trigger();
+    QCOMPARE(column(u"Beta"_qs, u"ExpireDate"_qs), QString());
 }
 
 void TstFrmConfig::companyDetails()
