@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -200,38 +201,54 @@ QHash<QString, QString> elementValues(const QByteArray &bytes)
     return values;
 }
 
-// The paths whose values fail their rule, as Perl itself reads the rules
-// file (an element without a value counts as empty, "\Z" ends the text as
-// the file says, not before a last line break).
-QStringList perlFailures(const QHash<QString, QString> &values)
+bool havePerl()
+{
+    return !QStandardPaths::findExecutable(u"perl"_qs).isEmpty();
+}
+
+// For each file's element values, the paths whose values fail their rule, as
+// Perl itself reads the rules file (an element without a value counts as
+// empty, "\Z" ends the text as the file says, not before a last line break);
+// one run for all of them.
+QList<QStringList> perlFailures(const QList<QHash<QString, QString>> &files)
 {
     static const char script[] = R"(
 use strict; use warnings;
-my ($rules, $values) = @ARGV;
-my %value;
-open(my $v, '<', $values) or die;
-while (<$v>) { chomp; my ($path, $hex) = split(/\t/, $_, 2); my $s = pack('H*', $hex // ''); utf8::decode($s); $value{$path} = $s; }
+my ($rules, $values, $count) = @ARGV;
+my @rules;
 open(my $r, '<:encoding(UTF-8)', $rules) or die;
 while (<$r>) {
     chomp; next if /^#/;
     my ($path, $re) = split(/\t/);
     next if !defined $re || $re =~ /^\*\*\*/;
     $re =~ s/\\Z/\\z/g;
-    my $s = $value{$path} // '';
-    print "$path\n" unless $s =~ /$re/;
+    push @rules, [$path, qr/$re/];
+}
+my %value;
+open(my $v, '<', $values) or die;
+while (<$v>) { chomp; my ($i, $path, $hex) = split(/\t/, $_, 3); my $s = pack('H*', $hex // ''); utf8::decode($s); $value{$i}{$path} = $s; }
+for my $i (0 .. $count - 1) {
+    for my $rule (@rules) {
+        my $s = $value{$i}{$rule->[0]} // '';
+        print "$i\t$rule->[0]\n" unless $s =~ $rule->[1];
+    }
 }
 )";
     TScratchDir dir;
     QByteArray lines;
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        lines += it.key().toUtf8() + '\t' + it.value().toUtf8().toHex() + '\n';
+    for (qsizetype i = 0; i < files.size(); ++i)
+        for (auto it = files[i].cbegin(); it != files[i].cend(); ++it)
+            lines += QByteArray::number(i) + '\t' + it.key().toUtf8() + '\t' + it.value().toUtf8().toHex() + '\n';
     dir.write(u"values.txt"_qs, lines);
     QProcess perl;
     perl.start(u"perl"_qs, {u"-e"_qs, QString::fromLatin1(script), QFINDTESTDATA("../../core/data/pad-rules.tsv"),
-                            dir.file(u"values.txt"_qs)});
+                            dir.file(u"values.txt"_qs), QString::number(files.size())});
     if (!perl.waitForFinished(30000) || perl.exitCode() != 0)
         qFatal("perl failed: %s", perl.readAllStandardError().constData());
-    return QString::fromUtf8(perl.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QList<QStringList> out(files.size());
+    for (const QString &line : QString::fromUtf8(perl.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+        out[line.section(u'\t', 0, 0).toInt()] << line.section(u'\t', 1);
+    return out;
 }
 
 QStringList paths(const QList<TPadFailure> &failures)
@@ -248,11 +265,6 @@ QStringList paths(const QList<TPadFinding> &findings)
     for (const TPadFinding &f : findings)
         out << f.element;
     return out;
-}
-
-bool havePerl()
-{
-    return !QStandardPaths::findExecutable(u"perl"_qs).isEmpty();
 }
 
 } // namespace
@@ -275,6 +287,8 @@ private slots:
     void messages();
     void sampleFile();
     void roundTrip();
+    void importedFilesKeepPassing_data();
+    void importedFilesKeepPassing();
     void padFileName_data();
     void padFileName();
     void savePadFile_data();
@@ -309,20 +323,36 @@ void TstPadWriter::rules_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("passes");
+    QTest::addColumn<int>("perl"); // Perl's verdict: 1 passes, 0 fails, -1 no Perl here
+    struct TCase
+    {
+        QByteArray name;
+        QString path, value;
+        bool passes;
+    };
+    QList<TCase> cases;
     for (const TPadRule &rule : PadRules()) {
         const auto &[good, bad] = ruleCases().value(rule.path);
         const QByteArray name = rule.path.section(u'/', -1).toUtf8();
-        QTest::newRow(name + " passes") << rule.path << good << true;
-        QTest::newRow(name + " fails") << rule.path << bad << false;
+        cases.append({name + " passes", rule.path, good, true});
+        cases.append({name + " fails", rule.path, bad, false});
     }
     const QString os = u"XML_DIZ_INFO/Program_Info/Program_OS_Support"_qs;
     const QString info = u"XML_DIZ_INFO/Web_Info/Application_URLs/Application_Info_URL"_qs;
-    QTest::newRow("line break at the end") << u"XML_DIZ_INFO/Company_Info/Company_WebSite_URL"_qs
-                                           << u"http://tally.example.com/\n"_qs << false;
-    QTest::newRow("OS list with spaces") << os << u"WinXP Linux"_qs << true;
-    QTest::newRow("OS name outside the list") << os << u"WinXP,BeOS"_qs << false;
-    QTest::newRow("address of 127") << info << u"http://"_qs + QString(120, u'a') << true;
-    QTest::newRow("address of 128") << info << u"http://"_qs + QString(121, u'a') << false;
+    cases.append({"line break at the end", u"XML_DIZ_INFO/Company_Info/Company_WebSite_URL"_qs,
+                  u"http://tally.example.com/\n"_qs, false});
+    cases.append({"OS list with spaces", os, u"WinXP Linux"_qs, true});
+    cases.append({"OS name outside the list", os, u"WinXP,BeOS"_qs, false});
+    cases.append({"address of 127", info, u"http://"_qs + QString(120, u'a'), true});
+    cases.append({"address of 128", info, u"http://"_qs + QString(121, u'a'), false});
+
+    QList<QHash<QString, QString>> files;
+    for (const TCase &c : cases)
+        files.append({{c.path, c.value}});
+    const QList<QStringList> perl = havePerl() ? perlFailures(files) : QList<QStringList>();
+    for (qsizetype i = 0; i < cases.size(); ++i)
+        QTest::newRow(cases[i].name.constData()) << cases[i].path << cases[i].value << cases[i].passes
+                                                 << (perl.isEmpty() ? -1 : int(!perl[i].contains(cases[i].path)));
 }
 
 // Each value is judged as Perl judges it with the published expression.
@@ -331,10 +361,10 @@ void TstPadWriter::rules()
     QFETCH(QString, path);
     QFETCH(QString, value);
     QFETCH(bool, passes);
-    const QHash<QString, QString> elements{{path, value}};
-    QCOMPARE(!paths(CheckPadRules(elements)).contains(path), passes);
-    if (havePerl())
-        QCOMPARE(!perlFailures(elements).contains(path), passes);
+    QFETCH(int, perl);
+    QCOMPARE(!paths(CheckPadRules({{path, value}})).contains(path), passes);
+    if (perl >= 0)
+        QCOMPARE(bool(perl), passes);
 }
 
 void TstPadWriter::exportAgreesWithRules_data()
@@ -342,14 +372,27 @@ void TstPadWriter::exportAgreesWithRules_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("passes");
+    QTest::addColumn<QStringList>("perl"); // what fails in the written file, as Perl says
+    QTest::addColumn<bool>("perlThere");
+    QList<std::tuple<QByteArray, QString, QString, bool>> cases;
+    QList<QHash<QString, QString>> files;
     for (const TPadRule &rule : PadRules()) {
-        TConfig probe;
-        if (!textField(probe, PadElementField(rule.path)))
+        TConfig c = cleanRecord();
+        QString *field = textField(c, PadElementField(rule.path));
+        if (!field)
             continue;
         const auto &[good, bad] = ruleCases().value(rule.path);
         const QByteArray name = rule.path.section(u'/', -1).toUtf8();
-        QTest::newRow(name + " passes") << rule.path << good << true;
-        QTest::newRow(name + " fails") << rule.path << bad << false;
+        for (const bool passes : {true, false}) {
+            *field = passes ? good : bad;
+            cases.append({name + (passes ? " passes" : " fails"), rule.path, *field, passes});
+            files.append(elementValues(WritePad(c, u"Quorvane Submit 1.0"_qs)));
+        }
+    }
+    const QList<QStringList> perl = havePerl() ? perlFailures(files) : QList<QStringList>();
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const auto &[name, path, value, passes] = cases[i];
+        QTest::newRow(name.constData()) << path << value << passes << perl.value(i) << !perl.isEmpty();
     }
 }
 
@@ -360,6 +403,8 @@ void TstPadWriter::exportAgreesWithRules()
     QFETCH(QString, path);
     QFETCH(QString, value);
     QFETCH(bool, passes);
+    QFETCH(QStringList, perl);
+    QFETCH(bool, perlThere);
     TConfig c = cleanRecord();
     *textField(c, PadElementField(path)) = value;
     const QList<TPadFinding> findings = CheckPad(c);
@@ -367,8 +412,8 @@ void TstPadWriter::exportAgreesWithRules()
     QVERIFY(!written.isEmpty());
     if (written.value(path) == value)
         QCOMPARE(!paths(findings).contains(path), passes);
-    if (havePerl())
-        QCOMPARE(paths(findings), perlFailures(written));
+    if (perlThere)
+        QCOMPARE(paths(findings), perl);
     for (const TPadFinding &f : findings) {
         QCOMPARE(f.value, written.value(f.element));
         QVERIFY(!f.problem.isEmpty());
@@ -559,6 +604,45 @@ void TstPadWriter::roundTrip()
     ApplyPadProgram(ReadPad(WritePad(c, QString()), u"tally.xml"_qs), undated, ZeroDate);
     QCOMPARE(undated.FileDate, ZeroDate);
     QCOMPARE(undated.ExpireDate, ZeroDate);
+}
+
+void TstPadWriter::importedFilesKeepPassing_data()
+{
+    QTest::addColumn<QString>("file");
+    const QDir fixtures(QFileInfo(QFINDTESTDATA("pad/passing.xml")).path());
+    for (const QString &name : fixtures.entryList({u"*.xml"_qs}, QDir::Files))
+        QTest::newRow(qPrintable(name)) << fixtures.filePath(name);
+}
+
+// Every rule a PAD file passes still passes once it is imported and
+// exported again, for each element the export writes.
+void TstPadWriter::importedFilesKeepPassing()
+{
+    QFETCH(QString, file);
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    QHash<QString, QString> before;
+    try {
+        before = PadElementValues(bytes, file);
+    } catch (const EPadError &) {
+        QSKIP("not well-formed XML, which no validator reads");
+    }
+    TConfig c;
+    const TPadData pad = ReadPad(bytes, file);
+    ApplyPadCompany(pad, c);
+    ApplyPadProgram(pad, c, ZeroDate);
+    const QByteArray again = WritePad(c, u"Quorvane Submit 1.0"_qs);
+    const QHash<QString, QString> after = elementValues(again);
+    const QStringList failedBefore = paths(CheckPadRules(before));
+    // A date that names no day (April 31st) is dropped with a warning.
+    const QRegularExpression datePart(u"_(Month|Day|Year)$"_qs);
+    QStringList lost;
+    for (const QString &path : paths(CheckPadRules(after)))
+        if (!failedBefore.contains(path) && after.contains(path)
+            && !(path.contains(datePart) && !pad.Warnings.isEmpty()))
+            lost << path + u": "_qs + before.value(path) + u" -> "_qs + after.value(path);
+    QVERIFY2(lost.isEmpty(), qPrintable(lost.join(u'\n')));
 }
 
 void TstPadWriter::padFileName_data()
