@@ -55,7 +55,7 @@ const TSentence kSentences[] = {
     {R"(Y, y, N, or n)", "Y or N"},
 };
 
-// The punctuation a rule's character class allows, as "#, *, (, )".
+// The punctuation a rule's character class allows, as "# * ( )".
 QString allowedPunctuation(const TPadRule &rule)
 {
     static const QRegularExpression classOf(uR"(\[([^\]]*)\])"_qs);

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -51,17 +50,21 @@ bool hasDate(QDate d)
     return d.isValid() && d != ZeroDate;
 }
 
-// The value as the PAD rules take it, where it can be mapped without
-// losing meaning: one-line descriptions with their line breaks as blanks,
-// amounts with two decimals and '.'.
-QString padValue(const QString &element, const QString &text)
+// The value of the element at path as the PAD rules take it, where it can be
+// mapped without losing meaning: one-line descriptions with their line breaks
+// as blanks, amounts with '.' and two decimals.
+QString padValue(const QString &path, const QString &text)
 {
-    static const QRegularExpression lineBreaks(u"\\s*[\\r\\n]+\\s*"_qs);
-    if (element.startsWith(u"Char_Desc_"_qs) && element != u"Char_Desc_2000"_qs)
+    static const QRegularExpression oneLine(
+        u"^XML_DIZ_INFO/Program_Descriptions/English/Char_Desc_(45|80|250|450)$"_qs);
+    static const QRegularExpression amount(u"^XML_DIZ_INFO/Program_Info/Program_Cost_(Dollars|Other)$"_qs);
+    if (oneLine.match(path).hasMatch()) {
+        static const QRegularExpression lineBreaks(u"\\s*[\\r\\n]+\\s*"_qs);
         return QString(text).replace(lineBreaks, u" "_qs);
-    if (element == u"Program_Cost_Dollars"_qs || element == u"Program_Cost_Other"_qs) {
-        static const QRegularExpression amount(u"^\\$?\\s*(\\d+)(?:[.,](\\d{1,2}))?$"_qs);
-        const QRegularExpressionMatch m = amount.match(text.trimmed());
+    }
+    if (amount.match(path).hasMatch()) {
+        static const QRegularExpression money(u"^\\$?\\s*(\\d+)(?:[.,](\\d{1,2}))?$"_qs);
+        const QRegularExpressionMatch m = money.match(text.trimmed());
         if (!m.hasMatch())
             return text;
         return m.capturedLength(2) ? m.captured(1) + u'.' + m.captured(2).leftJustified(2, u'0') : m.captured(1);
@@ -101,29 +104,31 @@ public:
     void open(const char *name)
     {
         line(u"<%1>"_qs.arg(QLatin1String(name)));
-        ++m_depth;
+        m_path << QString::fromLatin1(name);
     }
     void close(const char *name)
     {
-        --m_depth;
+        m_path.removeLast();
         line(u"</%1>"_qs.arg(QLatin1String(name)));
     }
+    // The value goes in as the rules take it (padValue).
     void value(const char *name, const QString &text)
     {
-        line(u"<%1>%2</%1>"_qs.arg(QLatin1String(name), xmlText(padValue(QString::fromLatin1(name), text))));
+        const QString path = m_path.join(u'/') + u'/' + QLatin1String(name);
+        line(u"<%1>%2</%1>"_qs.arg(QLatin1String(name), xmlText(padValue(path, text))));
     }
     const QString &text() const { return m_text; }
 
 private:
     void line(const QString &text)
     {
-        m_text += QString(m_depth, u'\t');
+        m_text += QString(m_path.size(), u'\t');
         m_text += text;
         m_text += u'\n';
     }
 
     QString m_text = u"<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"_qs;
-    int m_depth = 0;
+    QStringList m_path; // of the open elements
 };
 
 void writeDate(TPadOut &out, QDate date, const char *month, const char *day, const char *year)
