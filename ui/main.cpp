@@ -70,9 +70,12 @@ int runPadCommand(int &argc, char **argv)
     QCoreApplication core(argc, argv);
     QCommandLineParser parser;
     addOptions(parser);
-    parser.process(core);
     QTextStream out(stdout);
     QTextStream err(stderr);
+    if (!parser.parse(QCoreApplication::arguments())) {
+        err << parser.errorText() << " See --help.\n";
+        return 2;
+    }
     TPadCommand command;
     command.files = parser.positionalArguments();
     const int commands =

@@ -217,6 +217,7 @@ void TstInstall::padCommandsWithoutDisplay()
     kelsprint({u"--export-pad"_qs, u"Tally Sheet"_qs, target, u"--force"_qs}, 0, u"written for Tally Sheet."_qs);
     QVERIFY(QFile::exists(target));
     kelsprint({u"--force"_qs}, 2, QString(), u"--force goes with --export-pad only."_qs);
+    kelsprint({u"--check-pad"_qs, u"--strict"_qs, u"passing.xml"_qs}, 2, QString(), u"Unknown option 'strict'."_qs);
     kelsprint({u"--check-pad"_qs, u"--import-pad"_qs, u"passing.xml"_qs}, 2, QString(), u"Give one of"_qs);
 
     // Not while the program works on the folder.
