@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -50,7 +51,7 @@ int check(const QStringList &files, QTextStream &out, QTextStream &err)
 }
 
 // The English item of a drop-down list whose item was stored as a language
-// file shows it ("Funktionsbeschränkte Demo" for "Feature-limited demo"),
+// file shows it ("Funktionsbeschränkte Demoversion" for "Feature-limited demo"),
 // which is the text PadProgramType and the others map.
 QString englishItem(const QString &text, const QString &property)
 {

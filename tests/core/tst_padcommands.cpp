@@ -141,6 +141,16 @@ void TstPadCommands::exportRefusesUnlessForced()
     QVERIFY(forced.out.endsWith(target + u": written for Tally Sheet.\n"_qs));
     QCOMPARE(*ReadPadFile(target, TPadTarget::Program).ProgramName, u"Tally Sheet"_qs);
 
+    // A list item stored as the German window showed it is written as the
+    // PAD value of its English item.
+    for (const char *language : {"English.lng", "Deutsch.lng"})
+        QVERIFY(QFile::copy(qEnvironmentVariable("QS_APP_DIR") + u'/' + QLatin1String(language),
+                            data.dir.file(QLatin1String(language))));
+    sqlExec(kPrograms, QString::fromUtf8("UPDATE Programs SET License = 'Funktionsbeschränkte Demoversion'"));
+    QVERIFY(QFile::remove(target));
+    QCOMPARE(run(command(TPadCommand::Export, {target}, u"Tally Sheet"_qs, true)).code, 0);
+    QCOMPARE(*ReadPadFile(target, TPadTarget::Program).License, u"Demo"_qs);
+
     const TRun unknown = run(command(TPadCommand::Export, {data.dir.file(u"x.xml"_qs)}, u"Nothing"_qs, true));
     QCOMPARE(unknown.code, 2);
     QVERIFY(!QFile::exists(data.dir.file(u"x.xml"_qs)));
