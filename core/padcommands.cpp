@@ -20,7 +20,10 @@ namespace {
 
 QString escaped(QString value)
 {
-    return value.replace(u'\\', u"\\\\"_qs).replace(u'\n', u"\\n"_qs).replace(u'\r', u"\\r"_qs).replace(u'\t', u"\\t"_qs);
+    return value.replace(u'\\', u"\\\\"_qs)
+        .replace(u'\n', u"\\n"_qs)
+        .replace(u'\r', u"\\r"_qs)
+        .replace(u'\t', u"\\t"_qs);
 }
 
 void printFinding(QTextStream &out, const QString &file, const QString &element, const QString &title,

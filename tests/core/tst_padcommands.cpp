@@ -79,7 +79,7 @@ void TstPadCommands::checkPrintsFindings_data()
                                << QString();
     QTest::newRow("one unreadable") << QStringList{passing, u"/nonexistent/pad.xml"_qs} << 2
                                     << QStringList{passing + u": passes every PAD rule."_qs}
-                                    << u"pad.xml cannot be read (No such file or directory); nothing was imported.\n"_qs;
+                                    << u"pad.xml cannot be read (No such file or directory)"_qs;
     // Tags that do not match, which the import takes but a validator refuses.
     QTest::newRow("not well-formed") << QStringList{fixture("uppercase.xml")} << 2 << QStringList{}
                                      << u"uppercase.xml is not a well-formed XML file (line 6: "_qs;

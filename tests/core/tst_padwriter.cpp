@@ -226,7 +226,13 @@ while (<$r>) {
 }
 my %value;
 open(my $v, '<', $values) or die;
-while (<$v>) { chomp; my ($i, $path, $hex) = split(/\t/, $_, 3); my $s = pack('H*', $hex // ''); utf8::decode($s); $value{$i}{$path} = $s; }
+while (<$v>) {
+    chomp;
+    my ($i, $path, $hex) = split(/\t/, $_, 3);
+    my $s = pack('H*', $hex // '');
+    utf8::decode($s);
+    $value{$i}{$path} = $s;
+}
 for my $i (0 .. $count - 1) {
     for my $rule (@rules) {
         my $s = $value{$i}{$rule->[0]} // '';
