@@ -7,6 +7,7 @@
 
 #include "config.h"
 #include "padfile.h"
+#include "padrules.h"
 
 namespace {
 
@@ -24,6 +25,13 @@ void fuzzInit(int *argc, char ***argv)
 
 void fuzzOne(const std::uint8_t *data, std::size_t size)
 {
+    // The rules check reads the same bytes as strict XML.
+    try {
+        CheckPadRules(PadElementValues(fuzzBytes(data, size), QStringLiteral("fuzz.xml")));
+    } catch (const EPadError &e) {
+        FUZZ_CHECK(QString::fromUtf8(e.what()).contains(QLatin1String("fuzz.xml")));
+    }
+
     TPadData pad;
     try {
         pad = ReadPad(fuzzBytes(data, size), QStringLiteral("fuzz.xml"));

@@ -38,6 +38,16 @@ void TDateEdit::stepBy(int steps)
     QDateEdit::stepBy(steps);
 }
 
+QValidator::State TDateEdit::validate(QString &input, int &pos) const
+{
+    if (input.trimmed().isEmpty()) {
+        input = specialValueText();
+        pos = 0;
+        return QValidator::Acceptable;
+    }
+    return QDateEdit::validate(input, pos);
+}
+
 QAbstractSpinBox::StepEnabled TDateEdit::stepEnabled() const
 {
     if (isBlank())

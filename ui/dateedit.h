@@ -5,7 +5,7 @@
 // A date picker that can also hold no date: a record whose date is empty
 // shows a blank field, and it stays without a date until the user picks one
 // (from the calendar, which then opens on today, or by stepping, which
-// starts at today). The blank
+// starts at today); deleting the text makes it blank again. The blank
 // state is the date ZeroDate, the program's "no date", kept as the minimum.
 // Dates show in the user's short date format; date only.
 class TDateEdit final : public QDateEdit
@@ -21,6 +21,8 @@ public:
     void setValue(const QDate &date);
 
     void stepBy(int steps) override;
+    // A field whose text the user deleted is blank, also after leaving it.
+    QValidator::State validate(QString &input, int &pos) const override;
 
 protected:
     StepEnabled stepEnabled() const override;

@@ -662,10 +662,10 @@ void TfrmConfig::refreshProgramList()
 void TfrmConfig::ClearProgram()
 {
     setProgramNameText(QString());
-    const QDate today = QDate::currentDate();
+    // A new program has no dates until the user gives them.
     for (const TProgramField &f : programFields(*this)) {
         if (f.date)
-            static_cast<TDateEdit *>(f.widget)->setValue(today);
+            static_cast<TDateEdit *>(f.widget)->setValue(ZeroDate);
         else if (f.widget != edtFileSizeK)
             setTextOf(f.widget, QString());
     }
@@ -819,7 +819,8 @@ void TfrmConfig::ImportPAD1Click()
     if (PageControl1->currentWidget() == tabCompany) {
         const TPadData pad = ReadPadFile(file, TPadTarget::Company);
         // Filled like edits typed by hand: stored on Save company, Save all
-        // or Yes on closing. The fields the file leaves out keep their text.
+        // or Yes on closing. The fields the file leaves out become empty, so
+        // the page shows the file's company alone.
         TConfig company;
         readCompany(company);
         ApplyPadCompany(pad, company);
@@ -834,11 +835,11 @@ void TfrmConfig::ImportPAD1Click()
     const QString name = *pad.ProgramName;
     // The program's stored record, when there is one, keeps what PAD cannot
     // carry (limitations, reviewer notes); every other field takes the
-    // file's value. Dates the file does not give are today's, as on clearing.
+    // file's value. Dates the file does not give stay empty.
     // The imported program becomes the current one everywhere.
     dataModule().LoadProgram(name);
     TConfig record = *AppConfig;
-    ApplyPadProgram(pad, record, QDate::currentDate());
+    ApplyPadProgram(pad, record, ZeroDate);
     storeProgram(name, record);
     showImportWarnings(pad);
 }
@@ -863,14 +864,15 @@ void TfrmConfig::showPadFindings(const QList<TPadFinding> &findings)
 {
     lstPadFindings->clear();
     for (const TPadFinding &f : findings) {
-        // The field as its label names it on the page, else as the file does.
-        QString name = f.element;
+        // The field as its label names it on the page, else as the rule does.
+        QString name = f.title;
         if (QWidget *field = fieldNamed(*this, f.field))
             for (const QLabel *label : findChildren<QLabel *>())
                 if (label->buddy() == field)
                     name = label->text().remove(u'&').remove(QRegularExpression(QStringLiteral(":\\s*$")));
         auto *line = new QTreeWidgetItem(lstPadFindings, {name, f.problem, QString(f.value).replace(u'\n', u' ')});
         line->setData(0, Qt::UserRole, f.field);
+        line->setToolTip(0, f.element);
         line->setToolTip(1, f.problem);
         line->setToolTip(2, f.value);
     }

@@ -7,6 +7,7 @@
 #include "dm.h"
 #include "errors.h"
 #include "fconfig.h"
+#include "folderlock.h"
 #include "fdatasel.h"
 #include "fmain.h"
 #include "fsites.h"
@@ -23,7 +24,6 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QSocketNotifier>
 #include <cstdio>
 #include <memory>
@@ -127,44 +127,20 @@ private:
 };
 #endif
 
-// One program per data folder: a lock file in the working folder (where the
-// tables are) and in the settings file's folder, when that is another. The
-// instance that holds a folder's lock listens on a local socket named after
-// the folder; a second instance connects to it to bring it to the front.
+// One program per data folder (TFolderLocks). The instance that holds a
+// folder's lock listens on a local socket named after the folder; a second
+// instance connects to it to bring it to the front.
 class TInstanceLock
 {
 public:
-    // Takes the lock of each folder. False when another running instance
-    // holds one: busyFolder() names it. The lock of a crashed instance is
-    // taken over.
-    bool tryLock(const QStringList &folders)
-    {
-        for (const QString &folder : folders) {
-            const QString path = QDir(folder).canonicalPath();
-            if (path.isEmpty() || m_folders.contains(path))
-                continue;
-            auto lock = std::make_unique<QLockFile>(QDir(path).filePath(QStringLiteral("kelsprint.lock")));
-            lock->setStaleLockTime(0); // only the lock of a process that is gone is stale
-            if (!takeLock(*lock)) {
-                if (lock->error() == QLockFile::LockFailedError) {
-                    m_busy = path;
-                    return false;
-                }
-                continue; // a read-only folder: nothing in it can be written twice
-            }
-            m_locks.push_back(std::move(lock));
-            m_folders << path;
-        }
-        return true;
-    }
-
-    QString busyFolder() const { return m_busy; }
+    bool tryLock(const QStringList &folders) { return m_locks.tryLock(folders); }
+    QString busyFolder() const { return m_locks.busyFolder(); }
 
     // From now on a second instance's request brings the main window to the
     // front.
     void listen()
     {
-        for (const QString &folder : std::as_const(m_folders)) {
+        for (const QString &folder : m_locks.folders()) {
             auto server = std::make_unique<QLocalServer>();
             server->setSocketOptions(QLocalServer::UserAccessOption);
             // We hold the folder's lock, so a socket left under this name
@@ -203,19 +179,6 @@ private:
                      QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
     }
 
-    // The lock file records the program's name, which another instance
-    // compares with the file name of the running process of that number to
-    // tell a live lock from one whose number was reused: so it must be the
-    // program file's name, not the title the program gives itself.
-    static bool takeLock(QLockFile &lock)
-    {
-        const QString title = QCoreApplication::applicationName();
-        QCoreApplication::setApplicationName(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-        const bool locked = lock.tryLock(0);
-        QCoreApplication::setApplicationName(title);
-        return locked;
-    }
-
     static void bringToFront(QWidget *window)
     {
         if (!window)
@@ -226,10 +189,8 @@ private:
         window->activateWindow();
     }
 
-    std::vector<std::unique_ptr<QLockFile>> m_locks;
+    TFolderLocks m_locks;
     std::vector<std::unique_ptr<QLocalServer>> m_servers;
-    QStringList m_folders;
-    QString m_busy;
 };
 
 // Edits kept when the last session was stopped: offered back in a new

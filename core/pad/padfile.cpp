@@ -627,7 +627,12 @@ TPadData ReadPad(const QByteArray &bytes, const QString &fileName)
     return pad;
 }
 
-TPadData ReadPadFile(const QString &path, TPadTarget target)
+QString DecodePadText(const QByteArray &bytes)
+{
+    return decodePad(bytes);
+}
+
+QByteArray ReadPadBytes(const QString &path)
 {
     const QFileInfo info(path);
     const QString name = info.fileName();
@@ -652,8 +657,13 @@ TPadData ReadPadFile(const QString &path, TPadTarget target)
         throw cannotRead();
     if (bytes.size() > MaxPadFileSize)
         throw tooLarge();
+    return bytes;
+}
 
-    TPadData pad = ReadPad(bytes, name);
+TPadData ReadPadFile(const QString &path, TPadTarget target)
+{
+    const QString name = QFileInfo(path).fileName();
+    TPadData pad = ReadPad(ReadPadBytes(path), name);
     if (target == TPadTarget::Program && pad.ProgramName.value_or(QString()).isEmpty())
         throw EPadError(padMessage("%1 holds no program name; nothing was imported.", name));
     if (target == TPadTarget::Company && !pad.hasCompany())
@@ -664,8 +674,8 @@ TPadData ReadPadFile(const QString &path, TPadTarget target)
 void ApplyPadCompany(const TPadData &pad, TConfig &config)
 {
     for (const TFieldDef &f : kFields)
-        if (f.company && pad.*f.pad)
-            config.*f.config = *(pad.*f.pad);
+        if (f.company)
+            config.*f.config = (pad.*f.pad).value_or(QString());
 }
 
 void ApplyPadProgram(const TPadData &pad, TConfig &config, QDate noDate)

@@ -96,6 +96,14 @@ inline constexpr qint64 MaxPadFileSize = 10 * 1024 * 1024;
 // fileName, for bytes that are not text or hold no PAD element at all.
 TPadData ReadPad(const QByteArray &bytes, const QString &fileName);
 
+// The text of a PAD file's bytes, decoded as ReadPad decodes them.
+QString DecodePadText(const QByteArray &bytes);
+
+// The bytes of the PAD file at path, read whole: throws EPadError, naming the
+// file, for a file that is not a plain file (links are not followed), is
+// larger than MaxPadFileSize (refused before it is read) or cannot be read.
+QByteArray ReadPadBytes(const QString &path);
+
 // Reads the PAD file at path for the target, all of it, before anything is
 // changed: throws EPadError for a file that is not a plain file (links are
 // not followed), is larger than MaxPadFileSize (refused before it is read),
@@ -104,12 +112,14 @@ TPadData ReadPad(const QByteArray &bytes, const QString &fileName);
 // messages name the file by its name.
 TPadData ReadPadFile(const QString &path, TPadTarget target);
 
-// Sets the company details the file names; the others keep their values.
+// Gives the company details the file's values: those it leaves out become
+// empty, so the details are one company's.
 void ApplyPadCompany(const TPadData &pad, TConfig &config);
 
 // Gives the program record the file's values: every field PAD carries takes
 // the file's value or becomes empty when the file leaves it out, a date the
-// file does not give becomes noDate, and FileSizeK follows FileSize (bytes
+// file does not give becomes noDate (ZeroDate: no date, as a record without
+// one has), and FileSizeK follows FileSize (bytes
 // divided by 1024, empty when FileSize is no whole number). Limitations and
 // RevNotes keep their values.
 void ApplyPadProgram(const TPadData &pad, TConfig &config, QDate noDate);

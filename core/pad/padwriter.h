@@ -7,37 +7,42 @@
 class TConfig;
 
 // Writing a PAD 3.11 file from the company details and the program record,
-// and checking those values against the PAD field rules first.
+// and checking that file against the published PAD rules (padrules.h) first.
 
-// The PAD text for the tool's own drop-down items; a text that is already a
-// PAD value, or that maps to none, comes back as it is.
+// The PAD text for the tool's own drop-down items, in the terms the PAD rules
+// list; a text that is already a PAD value, or that maps to none, comes back
+// as it is.
 QString PadProgramType(const QString &license);
 QString PadInstallSupport(const QString &install);
 QString PadOsSupport(const QString &os);
 
-// One problem of one value: the TConfig field it is in (as named there, e.g.
-// "Desc45"), the PAD element that carries it, the translated problem and the
-// value as it would be written.
+// One element of the file that fails its PAD rule: the TConfig field it
+// comes from (as named there, e.g. "Desc45"; empty for none), the element's
+// path, the rule as a translated sentence, the value as it would be written
+// and the rule's title ("Contact email").
 struct TPadFinding
 {
     QString field;
     QString element;
     QString problem;
     QString value;
+    QString title;
 
     bool operator==(const TPadFinding &) const = default;
 };
 
-// Every value that goes into the file checked against the PAD rules: required
-// values present, lengths, the form of versions, numbers, e-mail and web
-// addresses, image and PAD addresses, and the allowed values of the program
-// type, install support and system lists. In the order of the file; empty for
-// a record that makes a sound PAD file.
+// The file WritePad makes of config, checked against every PAD rule: one
+// finding per element whose value (empty when the file has no such element)
+// fails its rule, in the rules' order. Empty exactly when the export passes
+// every rule.
 QList<TPadFinding> CheckPad(const TConfig &config);
 
 // The PAD file for config as UTF-8 bytes: an XML declaration, one element per
 // line indented by tabs, values escaped and several-line values kept with
-// their line breaks. editor names the program that wrote it ("Quorvane
+// their line breaks (but those of the one-line descriptions, which become
+// blanks). Values are written in the rules' terms where they map without
+// losing meaning: the tool's own list items, amounts ("19.9" as "19.90"),
+// sizes with digit groups. editor names the program that wrote it ("Quorvane
 // Submit 1.2").
 QByteArray WritePad(const TConfig &config, const QString &editor);
 

@@ -90,7 +90,14 @@ QDate readDate(const TIniFile &ini, const QString &k)
     // so holds the user's own.
     if (!d.isValid())
         d = parseShortDate(text, QLocale::system());
-    return d.isValid() ? d : QDate::currentDate();
+    // No date is invented: an empty key, or one that names no date, is no date.
+    return d.isValid() ? d : ZeroDate;
+}
+
+// Date text; empty for no date.
+QString dateText(QDate d)
+{
+    return d.isValid() && d != ZeroDate ? formatShortDate(d) : QString();
 }
 
 } // namespace
@@ -145,8 +152,8 @@ void TConfig::Save()
     ini.writeString(kProgram, QStringLiteral("FileSize"), FileSize);
     for (const auto &c : kProgramTail)
         ini.writeString(kProgram, key(c.key), this->*c.field);
-    ini.writeString(kProgram, QStringLiteral("dteFile"), formatShortDate(FileDate));
-    ini.writeString(kProgram, QStringLiteral("dteExpire"), formatShortDate(ExpireDate));
+    ini.writeString(kProgram, QStringLiteral("dteFile"), dateText(FileDate));
+    ini.writeString(kProgram, QStringLiteral("dteExpire"), dateText(ExpireDate));
     ini.writeString(kOptions, QStringLiteral("SiteVer"), formatLocaleNumber(SiteVer));
     ini.save();
 }

@@ -1,4 +1,5 @@
 #include "datafixture.h"
+#include "folderlock.h"
 #include "version.h"
 
 #include <QDir>
@@ -55,6 +56,7 @@ private slots:
     void answersWithoutDisplay();
     void startsWithStarterSites_data();
     void startsWithStarterSites();
+    void padCommandsWithoutDisplay();
 
 private:
     QTemporaryDir m_dest;
@@ -181,6 +183,47 @@ void TstInstall::startsWithStarterSites()
     const QString sites = data + QStringLiteral("/Sites.DAT");
     QCOMPARE(sqlValue(sites, u"SELECT count(*) FROM Sites WHERE NOT Dead"_qs), u"25"_qs);
     QCOMPARE(sqlValue(sites, u"SELECT SiteName FROM Sites WHERE Dead"_qs), u"Tucows Downloads"_qs);
+}
+
+// The PAD commands of a script: one after the other on one data folder,
+// without a display, file names relative to where they are given.
+void TstInstall::padCommandsWithoutDisplay()
+{
+    QTemporaryDir home;
+    const QString data = home.path() + u"/profile"_qs;
+    const QString pads = QFileInfo(QFINDTESTDATA("../core/pad/passing.xml")).canonicalPath();
+    auto kelsprint = [&](const QStringList &arguments, int code, const QString &out, const QString &err = {}) {
+        QProcess program;
+        QProcessEnvironment env = sessionEnvironment(home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(pads);
+        program.start(m_program, QStringList{u"--data-dir"_qs, data} + arguments);
+        QVERIFY(program.waitForFinished(30000));
+        const QString said = QString::fromUtf8(program.readAllStandardOutput());
+        const QString complained = QString::fromUtf8(program.readAllStandardError());
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == code,
+                 qPrintable(arguments.join(u' ') + u'\n' + said + complained));
+        QVERIFY2(said.contains(out), qPrintable(said));
+        QVERIFY2(complained.contains(err), qPrintable(complained));
+    };
+    kelsprint({u"--check-pad"_qs, u"passing.xml"_qs}, 0, pads + u"/passing.xml: passes every PAD rule.\n"_qs);
+    kelsprint({u"--check-pad"_qs, u"passing.xml"_qs, u"generator.xml"_qs}, 1,
+              u"generator.xml\tXML_DIZ_INFO/Program_Info/Program_Category_Class\t"_qs);
+    kelsprint({u"--import-pad"_qs, u"generator.xml"_qs}, 0, u"imported as the new program Tally Sheet."_qs);
+    const QString target = home.path() + u"/tally.xml"_qs;
+    kelsprint({u"--export-pad"_qs, u"Tally Sheet"_qs, target}, 1, u"Company_Name"_qs, u"nothing was written"_qs);
+    QVERIFY(!QFile::exists(target));
+    kelsprint({u"--export-pad"_qs, u"Tally Sheet"_qs, target, u"--force"_qs}, 0, u"written for Tally Sheet."_qs);
+    QVERIFY(QFile::exists(target));
+    kelsprint({u"--force"_qs}, 2, QString(), u"--force goes with --export-pad only."_qs);
+    kelsprint({u"--check-pad"_qs, u"--strict"_qs, u"passing.xml"_qs}, 2, QString(), u"Unknown option 'strict'."_qs);
+    kelsprint({u"--check-pad"_qs, u"--import-pad"_qs, u"passing.xml"_qs}, 2, QString(), u"Give one of"_qs);
+
+    // Not while the program works on the folder.
+    TFolderLocks running;
+    QVERIFY(running.tryLock({data}));
+    kelsprint({u"--import-pad"_qs, u"passing.xml"_qs}, 2, QString(), u"is in use by Quorvane Submit"_qs);
 }
 
 QTEST_GUILESS_MAIN(TstInstall)

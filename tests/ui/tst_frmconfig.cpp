@@ -449,8 +449,7 @@ void TstFrmConfig::newProgramThenSwitchingStoresIntoTheNewRecord()
     QCOMPARE(items(m_form->cboProgramName), (QStringList{u"Alpha"_qs, u"Beta"_qs, u"Gamma"_qs}));
     QCOMPARE(m_form->edtVersion->text(), QString());
     QCOMPARE(m_form->edtFileSizeK->text(), QString());
-    QCOMPARE(m_form->dteFile->date(), QDate::currentDate());
-    QCOMPARE(m_form->dteExpire->date(), QDate::currentDate());
+    QVERIFY(m_form->dteFile->isBlank() && m_form->dteExpire->isBlank()); // no date invented
     QVERIFY(m_form->ProgramChanged);
 
     // Gamma is the current program; its fields go to its record.
@@ -458,7 +457,7 @@ void TstFrmConfig::newProgramThenSwitchingStoresIntoTheNewRecord()
     m_data->dialogs.questionAnswers << true;
     pick(u"Beta"_qs);
     QCOMPARE(column(u"Gamma"_qs, u"Version"_qs), u"2.0"_qs);
-    QCOMPARE(column(u"Gamma"_qs, u"VersionDate"_qs), QDate::currentDate().toString(Qt::ISODate));
+    QCOMPARE(column(u"Gamma"_qs, u"VersionDate"_qs), QString());
     QCOMPARE(column(u"Alpha"_qs, u"Version"_qs), u"Field0 A1"_qs);
     QCOMPARE(m_form->edtVersion->text(), u"Field0 B"_qs);
 
@@ -596,6 +595,17 @@ void TstFrmConfig::blankDatesStayBlankUntilPicked()
     QCOMPARE(m_form->dteExpire->date(), QDate::currentDate());
     QVERIFY(m_form->ProgramChanged);
     QVERIFY(m_form->dteFile->isBlank());
+
+    // Deleting the text blanks the field for good: leaving it keeps it blank,
+    // and the record is saved without an expiry date.
+    focus(m_form->dteExpire);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(m_form->dteExpire != QApplication::focusWidget());
+    QVERIFY(m_form->dteExpire->isBlank());
+    m_form->Saveprogram1->trigger();
+    QCOMPARE(column(u"Beta"_qs, u"ExpireDate"_qs), QString());
 }
 
 void TstFrmConfig::companyDetails()
@@ -878,7 +888,7 @@ void TstFrmConfig::translated()
         checked << f.lstPadFindings->topLevelItem(i)->data(0, Qt::UserRole).toString();
     QVERIFY(checked.contains(u"License"_qs));
     QVERIFY(!checked.contains(u"Install"_qs));
-    QVERIFY(!f.lstPadFindings->findItems(u"Erforderlich, aber leer."_qs, Qt::MatchExactly, 1).isEmpty());
+    QVERIFY(!f.lstPadFindings->findItems(u"ein Wert aus der PAD-Liste"_qs, Qt::MatchExactly, 1).isEmpty());
     type(f.edtCity, u"x"_qs);
     m_data->dialogs.questionAnswers << false << true;
     closeWindow();
@@ -971,7 +981,7 @@ void TstFrmConfig::importPadIntoTheCompany()
     m_form->ImportPAD1->trigger();
     QCOMPARE(m_form->edtCompany->text(), u"Kestrel & Sons"_qs);
     QCOMPARE(m_form->edtCity->text(), u"Leeds"_qs);
-    QCOMPARE(m_form->edtPostal->text(), u"12345"_qs); // not named by the file
+    QCOMPARE(m_form->edtPostal->text(), QString()); // not named by the file: not the old company's
     QVERIFY(m_form->CompanyChanged);
     // Filled like typed edits: nothing stored, no program touched.
     QCOMPARE(m_data->config.Company, u"Quorvane Software"_qs);
@@ -1028,10 +1038,9 @@ void TstFrmConfig::checkPadListsFindingsThatLeadToTheirFields()
         lines << item->text(0) + u'|' + item->text(1) + u'|' + item->text(2);
     }
     // The field by its label, the problem, the value as it would be written.
-    QVERIFY2(lines.contains(u"Version|Only letters, digits, '.', '_' and '-' are allowed.|Field0 A"_qs),
-             qPrintable(lines.join(u'\n')));
-    QVERIFY(lines.contains(u"License|Not a PAD value: Field5 A.|Field5 A"_qs));
-    QVERIFY(lines.contains(u"Contact|Required, but empty.|"_qs));
+    QVERIFY2(lines.contains(u"Version|1-15 letters, digits or - . _|Field0 A"_qs), qPrintable(lines.join(u'\n')));
+    QVERIFY(lines.contains(u"License|a value from the PAD list|Field5 A"_qs));
+    QVERIFY(lines.contains(u"Contact|2-30 characters, no '<' or tab|"_qs));
     QCOMPARE(m_data->dialogs.calls.size(), 0);
     // Field and problem are shown whole; a problem also in its tool tip.
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
@@ -1045,7 +1054,9 @@ void TstFrmConfig::checkPadListsFindingsThatLeadToTheirFields()
     QTreeWidgetItem *contact = list->findItems(u"Contact"_qs, Qt::MatchExactly).first();
     list->scrollToItem(contact);
     // As the system delivers it: a click, a press, the double click, a release.
-    const QPoint at = list->visualItemRect(contact).center();
+    // On the field's name: the problems can make the line wider than the list.
+    const QPoint at(list->columnViewportPosition(0) + list->columnWidth(0) / 2,
+                    list->visualItemRect(contact).center().y());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
@@ -1101,7 +1112,7 @@ void TstFrmConfig::exportPadAsksThenWritesTheFieldsAsShown()
     const TPadData pad = ReadPadFile(target, TPadTarget::Program);
     QCOMPARE(*pad.ProgramName, u"Alpha"_qs);
     QCOMPARE(*pad.Version, u"Field0 A"_qs);
-    QCOMPARE(*pad.Desc250, u"Field20 A\nsecond line & <more>"_qs);
+    QCOMPARE(*pad.Desc250, u"Field20 A second line & <more>"_qs); // one line, as PAD wants it
     QCOMPARE(*pad.License, u"Shareware"_qs);
     QCOMPARE(*pad.Company, u"Quorvane Software"_qs);
     QCOMPARE(*pad.FileDate, QDate(2001, 7, 4));

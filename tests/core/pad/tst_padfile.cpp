@@ -371,11 +371,12 @@ void TstPadFile::applyToRecord()
     config.Limitations = u"30 days"_qs;
     config.RevNotes = u"Use key 123"_qs;
 
-    // The company page takes what the file names and keeps the rest.
+    // The company page shows one company: the file's values, and empty
+    // details where the file has none.
     ApplyPadCompany(ReadPad(fixture("uppercase.xml"), u"t.xml"_qs), config);
     QCOMPARE(config.Company, u"NORDLICHT GMBH"_qs);
     QCOMPARE(config.City, u"Kiel"_qs);
-    QCOMPARE(config.WebSite, u"http://old.example"_qs);
+    QCOMPARE(config.WebSite, QString());
     QCOMPARE(config.ProgramName, QString());
 
     // A program takes every field from the file; limitations and reviewer

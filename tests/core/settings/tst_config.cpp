@@ -40,8 +40,8 @@ void TstConfig::firstStartDefaults()
     QCOMPARE(c.FileSize, QStringLiteral("0"));
     QCOMPARE(c.FileSizeK, QStringLiteral("0"));
     QCOMPARE(c.Install, QStringLiteral("None"));
-    QCOMPARE(c.FileDate, QDate::currentDate());
-    QCOMPARE(c.ExpireDate, QDate::currentDate());
+    QCOMPARE(c.FileDate, ZeroDate); // no date is invented
+    QCOMPARE(c.ExpireDate, ZeroDate);
     QCOMPARE(c.SiteVer, 1.0);
     QVERIFY(c.SiteEffects);
 
@@ -62,6 +62,13 @@ void TstConfig::firstStartDefaults()
                             "ScreenUrl,IconUrl,DLUrl1,DLUrl2,DLUrl3,DLUrl4,PADUrl,SysReq,Limitations,RevNotes,"
                             "Desc45,Desc80,Desc250,Desc450,Desc800,dteFile,dteExpire,SiteVer"));
     QCOMPARE(keys.size(), 43);
+    // Dates that are not there are saved empty and read back as none.
+    QVERIFY(lines.contains("dteFile=") && lines.contains("dteExpire="));
+    TConfig back;
+    back.FileDate = back.ExpireDate = QDate(2001, 1, 1);
+    back.Load();
+    QCOMPARE(back.FileDate, ZeroDate);
+    QCOMPARE(back.ExpireDate, ZeroDate);
 }
 
 void TstConfig::fileSize_data()
@@ -149,7 +156,7 @@ void TstConfig::foreignNumberFormatReadsAsDefault()
     TConfig c;
     c.Load();
     QCOMPARE(c.SiteVer, 1.0);
-    QCOMPARE(c.FileDate, QDate::currentDate());
+    QCOMPARE(c.FileDate, ZeroDate);
     // Not finite is not a number either: "inf" would block every later update.
     dir.write(QStringLiteral("kelsprint.ini"), "[Options]\nSiteVer=inf\n");
     c.Load();
