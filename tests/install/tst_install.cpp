@@ -191,7 +191,7 @@ void TstInstall::padCommandsWithoutDisplay()
 {
     QTemporaryDir home;
     const QString data = home.path() + u"/profile"_qs;
-    const QString pads = QFileInfo(QFINDTESTDATA("../core/pad/passing.xml")).canonicalPath();
+    const QString pads = QFileInfo(QFINDTESTDATA("../core/pad/files/passing.xml")).canonicalPath();
     auto kelsprint = [&](const QStringList &arguments, int code, const QString &out, const QString &err = {}) {
         QProcess program;
         QProcessEnvironment env = sessionEnvironment(home.path());

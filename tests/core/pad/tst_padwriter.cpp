@@ -615,7 +615,7 @@ void TstPadWriter::roundTrip()
 void TstPadWriter::importedFilesKeepPassing_data()
 {
     QTest::addColumn<QString>("file");
-    const QDir fixtures(QFileInfo(QFINDTESTDATA("pad/passing.xml")).path());
+    const QDir fixtures(QFileInfo(QFINDTESTDATA("pad/files/passing.xml")).path());
     for (const QString &name : fixtures.entryList({u"*.xml"_qs}, QDir::Files))
         QTest::newRow(qPrintable(name)) << fixtures.filePath(name);
 }

@@ -12,7 +12,7 @@ namespace {
 
 QString fixture(const char *name)
 {
-    return QFINDTESTDATA(QStringLiteral("pad/") + QLatin1String(name));
+    return QFINDTESTDATA(QStringLiteral("pad/files/") + QLatin1String(name));
 }
 
 struct TRun
