@@ -1,5 +1,6 @@
 #include "tables.h"
 
+#include "fieldregistry.h"
 #include "sqlite.h"
 
 namespace {
@@ -15,22 +16,8 @@ TTableDef makePrograms()
     t.name = QStringLiteral("Programs");
     t.description = QStringLiteral("Programs");
     t.key = {QStringLiteral("ProgramName")};
-    t.fields = {
-        {QStringLiteral("ProgramName"), Key},   {QStringLiteral("Version"), Text},
-        {QStringLiteral("ProgramUrl"), Text},   {QStringLiteral("PurchaseUrl"), Text},
-        {QStringLiteral("PadUrl"), Text},       {QStringLiteral("Keywords"), Text},
-        {QStringLiteral("FileSize"), Text},     {QStringLiteral("VersionDate"), Date},
-        {QStringLiteral("Price"), Text},        {QStringLiteral("License"), Text},
-        {QStringLiteral("OS"), Text},           {QStringLiteral("Install"), Text},
-        {QStringLiteral("TrialPeriod"), Text},  {QStringLiteral("ExpireDate"), Date},
-        {QStringLiteral("ScreenShotUrl"), Text}, {QStringLiteral("IconUrl"), Text},
-        {QStringLiteral("Dl1"), Text},          {QStringLiteral("Dl2"), Text},
-        {QStringLiteral("Dl3"), Text},          {QStringLiteral("Dl4"), Text},
-        {QStringLiteral("SystemReq"), Text},    {QStringLiteral("Limitations"), Text},
-        {QStringLiteral("ReviewerNotes"), Text}, {QStringLiteral("Desc45"), Text},
-        {QStringLiteral("Desc80"), Text},       {QStringLiteral("Desc250"), Text},
-        {QStringLiteral("Desc450"), Text},      {QStringLiteral("Desc800"), Text},
-    };
+    for (const TField *f : ProgramColumns())
+        t.fields.append({QString::fromLatin1(f->column), QString::fromLatin1(f->columnType)});
     return t;
 }
 

@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "dm.h"
 #include "errors.h"
+#include "fieldregistry.h"
 #include "filestamp.h"
 #include "helpwindow.h"
 #include "include.h"
@@ -45,16 +46,6 @@ namespace {
 const char kCompanyQuestion[] = "Company data has changed, save now?";
 const char kProgramQuestion[] = "Program data has changed, save now?";
 
-const QStringList kLicenses = {
-    QStringLiteral("Time-limited trial"), QStringLiteral("Feature-limited demo"), QStringLiteral("Freeware"),
-    QStringLiteral("Nagware"), QStringLiteral("Adware")};
-const QStringList kSystems = {
-    QStringLiteral("Windows 95/98/NT/2000"), QStringLiteral("Windows 95/98"), QStringLiteral("Windows NT/2000"),
-    QStringLiteral("DOS"), QStringLiteral("DOS and Windows"), QStringLiteral("MacIntosh"),
-    QStringLiteral("PalmOS"), QStringLiteral("Linux")};
-const QStringList kInstallKinds = {QStringLiteral("None"), QStringLiteral("Install"),
-                                   QStringLiteral("Install and Uninstall")};
-
 // The drop-down's text; one of its (perhaps translated) items as the English
 // item, which the PAD export knows.
 QString ownItem(const QComboBox *combo, const QStringList &english)
@@ -62,68 +53,6 @@ QString ownItem(const QComboBox *combo, const QStringList &english)
     const QString text = combo->currentText();
     const int i = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     return i >= 0 && i < english.size() ? english[i] : text;
-}
-
-// The field of the window that edits the TConfig field of that name.
-QWidget *fieldNamed(const QObject &window, const QString &field)
-{
-    if (field == QLatin1String("FileDate"))
-        return window.findChild<QWidget *>(QStringLiteral("dteFile"));
-    if (field == QLatin1String("ExpireDate"))
-        return window.findChild<QWidget *>(QStringLiteral("dteExpire"));
-    for (const char *prefix : {"edt", "mem", "cbo"})
-        if (auto *w = window.findChild<QWidget *>(QLatin1String(prefix) + field))
-            return w;
-    return nullptr;
-}
-
-// The company fields in AppConfig's order.
-QString TConfig::*const kCompanyValues[] = {
-    &TConfig::Company, &TConfig::WebSite, &TConfig::EMail, &TConfig::Contact,
-    &TConfig::ContactEMail, &TConfig::TelNo, &TConfig::Addr1, &TConfig::Addr2,
-    &TConfig::City, &TConfig::State, &TConfig::Country, &TConfig::Postal};
-
-// A program field and the AppConfig value it edits: a text or a date.
-struct TProgramField
-{
-    QWidget *widget;
-    QString TConfig::*text = nullptr;
-    QDate TConfig::*date = nullptr;
-};
-
-// The 28 program fields besides the name.
-QList<TProgramField> programFields(const TfrmConfig &f)
-{
-    return {
-        {f.edtVersion, &TConfig::Version},
-        {f.edtProgUrl, &TConfig::ProgUrl},
-        {f.edtPurchaseUrl, &TConfig::PurchaseUrl},
-        {f.edtKeywords, &TConfig::Keywords},
-        {f.edtFileSize, &TConfig::FileSize},
-        {f.edtFileSizeK, &TConfig::FileSizeK},
-        {f.edtPrice, &TConfig::Price},
-        {f.cboLicense, &TConfig::License},
-        {f.cboOS, &TConfig::OS},
-        {f.edtTrialPeriod, &TConfig::TrialPeriod},
-        {f.edtScreenUrl, &TConfig::ScreenUrl},
-        {f.edtIconUrl, &TConfig::IconUrl},
-        {f.edtDLUrl1, &TConfig::DLUrl1},
-        {f.edtDLUrl2, &TConfig::DLUrl2},
-        {f.edtDLUrl3, &TConfig::DLUrl3},
-        {f.edtDLUrl4, &TConfig::DLUrl4},
-        {f.edtPADUrl, &TConfig::PADUrl},
-        {f.memSysReq, &TConfig::SysReq},
-        {f.memLimitations, &TConfig::Limitations},
-        {f.memRevNotes, &TConfig::RevNotes},
-        {f.edtDesc45, &TConfig::Desc45},
-        {f.edtDesc80, &TConfig::Desc80},
-        {f.memDesc250, &TConfig::Desc250},
-        {f.memDesc450, &TConfig::Desc450},
-        {f.memDesc800, &TConfig::Desc800},
-        {f.dteFile, nullptr, &TConfig::FileDate},
-        {f.dteExpire, nullptr, &TConfig::ExpireDate},
-        {f.cboInstall, &TConfig::Install},
-    };
 }
 
 } // namespace
@@ -155,6 +84,16 @@ void setTextOf(QWidget *w, const QString &text)
     } else if (auto *memo = qobject_cast<QPlainTextEdit *>(w)) {
         memo->setPlainText(text);
     }
+}
+
+// Shows the record's value of the field in its widget; the KB size follows
+// the size by itself.
+void showField(QWidget *w, const TField &f, const TConfig &record)
+{
+    if (f.date)
+        static_cast<TDateEdit *>(w)->setValue(record.*f.date);
+    else if (!f.derived)
+        setTextOf(w, record.*f.text);
 }
 
 TDM1 &dataModule()
@@ -390,8 +329,6 @@ QWidget *TfrmConfig::buildCompanyPage()
     edtState = row("Label38", QStringLiteral("State:"), "edtState");
     edtCountry = row("Label39", QStringLiteral("Country:"), "edtCountry");
     edtPostal = row("Label10", QStringLiteral("Postal:"), "edtPostal");
-    m_companyFields = {edtCompany, edtWebSite, edtEMail, edtContact, edtContactEMail, edtTelNo,
-                       edtAddr1, edtAddr2, edtCity, edtState, edtCountry, edtPostal};
     setTabOrder({edtCompany, edtEMail, edtWebSite, edtContact, edtContactEMail, edtTelNo, edtAddr1,
                  edtAddr2, edtCity, edtPostal, edtState, edtCountry});
     tabCompany = scrolledPage("tabCompany", content);
@@ -410,12 +347,12 @@ QWidget *TfrmConfig::buildProgramPage()
     edtFileSizeK = named(new QLineEdit, "edtFileSizeK");
     edtFileSizeK->setEnabled(false);
     edtPrice = named(new QLineEdit, "edtPrice");
-    cboLicense = dropDown("cboLicense", kLicenses);
+    cboLicense = dropDown("cboLicense", LicenseItems);
     dteFile = named(new TDateEdit, "dteFile");
-    cboInstall = dropDown("cboInstall", kInstallKinds);
+    cboInstall = dropDown("cboInstall", InstallItems);
     edtTrialPeriod = named(new QLineEdit, "edtTrialPeriod");
     dteExpire = named(new TDateEdit, "dteExpire");
-    cboOS = dropDown("cboOS", kSystems);
+    cboOS = dropDown("cboOS", SystemItems);
     edtProgUrl = named(new QLineEdit, "edtProgUrl");
     edtPurchaseUrl = named(new QLineEdit, "edtPurchaseUrl");
     edtDLUrl1 = named(new QLineEdit, "edtDLUrl1");
@@ -539,17 +476,20 @@ void TfrmConfig::setTabOrder(const QList<QWidget *> &chain)
 
 void TfrmConfig::connectHandlers()
 {
-    for (QLineEdit *edit : std::as_const(m_companyFields))
-        connect(edit, &QLineEdit::textChanged, this, &TfrmConfig::edtCompanyChange);
-    for (const TProgramField &f : programFields(*this)) {
-        if (auto *edit = qobject_cast<QLineEdit *>(f.widget))
-            connect(edit, &QLineEdit::textChanged, this, &TfrmConfig::cboProgramChange);
-        else if (auto *combo = qobject_cast<QComboBox *>(f.widget))
-            connect(combo, &QComboBox::editTextChanged, this, &TfrmConfig::cboProgramChange);
-        else if (auto *text = qobject_cast<QPlainTextEdit *>(f.widget))
-            connect(text, &QPlainTextEdit::textChanged, this, &TfrmConfig::cboProgramChange);
-        else if (auto *date = qobject_cast<TDateEdit *>(f.widget))
-            connect(date, &TDateEdit::dateChanged, this, &TfrmConfig::cboProgramChange);
+    for (const TField &f : Fields)
+        if (f.widget && f.text != &TConfig::ProgramName)
+            if (auto *w = findChild<QWidget *>(QLatin1String(f.widget)))
+                m_fields.append({w, &f});
+    for (const auto &[widget, f] : std::as_const(m_fields)) {
+        const auto changed = f->company ? &TfrmConfig::edtCompanyChange : &TfrmConfig::cboProgramChange;
+        if (auto *edit = qobject_cast<QLineEdit *>(widget))
+            connect(edit, &QLineEdit::textChanged, this, changed);
+        else if (auto *combo = qobject_cast<QComboBox *>(widget))
+            connect(combo, &QComboBox::editTextChanged, this, changed);
+        else if (auto *text = qobject_cast<QPlainTextEdit *>(widget))
+            connect(text, &QPlainTextEdit::textChanged, this, changed);
+        else if (auto *date = qobject_cast<TDateEdit *>(widget))
+            connect(date, &TDateEdit::dateChanged, this, changed);
     }
     // The KB field shows the size, whoever writes it.
     connect(edtFileSize, &QLineEdit::textChanged, this,
@@ -580,15 +520,16 @@ void TfrmConfig::run(void (TfrmConfig::*handler)())
 
 void TfrmConfig::readCompany(TConfig &record) const
 {
-    for (qsizetype i = 0; i < m_companyFields.size(); ++i)
-        record.*kCompanyValues[i] = m_companyFields[i]->text();
+    for (const auto &[widget, f] : m_fields)
+        if (f->company)
+            record.*f->text = fieldText(widget);
 }
 
 void TfrmConfig::showCompany(const TConfig &record)
 {
-    for (qsizetype i = 0; i < m_companyFields.size(); ++i)
-        if (m_companyFields[i]->text() != record.*kCompanyValues[i])
-            m_companyFields[i]->setText(record.*kCompanyValues[i]);
+    for (const auto &[widget, f] : std::as_const(m_fields))
+        if (f->company && fieldText(widget) != record.*f->text)
+            static_cast<QLineEdit *>(widget)->setText(record.*f->text);
 }
 
 void TfrmConfig::LoadCompanyData()
@@ -605,23 +546,22 @@ void TfrmConfig::SaveCompanyData()
 void TfrmConfig::LoadProgramData()
 {
     showProgramName(cboProgramName, AppConfig->ProgramName);
-    for (const TProgramField &f : programFields(*this)) {
-        if (f.date)
-            static_cast<TDateEdit *>(f.widget)->setValue(AppConfig->*f.date);
-        else if (f.widget != edtFileSizeK)
-            setTextOf(f.widget, AppConfig->*f.text);
-    }
+    for (const auto &[widget, f] : std::as_const(m_fields))
+        if (!f->company)
+            showField(widget, *f, *AppConfig);
     FieldsProgram = AppConfig->ProgramName;
 }
 
 TConfig TfrmConfig::fieldsRecord() const
 {
     TConfig record = *AppConfig;
-    for (const TProgramField &f : programFields(*this)) {
-        if (f.date)
-            record.*f.date = static_cast<TDateEdit *>(f.widget)->date();
+    for (const auto &[widget, f] : m_fields) {
+        if (f->company)
+            continue;
+        if (f->date)
+            record.*f->date = static_cast<TDateEdit *>(widget)->date();
         else
-            record.*f.text = fieldText(f.widget);
+            record.*f->text = fieldText(widget);
     }
     record.ProgramName = cboProgramName->currentText();
     return record;
@@ -647,13 +587,13 @@ void TfrmConfig::refreshProgramList()
 void TfrmConfig::ClearProgram()
 {
     setProgramNameText(QString());
-    const QDate today = QDate::currentDate();
-    for (const TProgramField &f : programFields(*this)) {
+    TConfig empty;
+    for (const TField &f : Fields)
         if (f.date)
-            static_cast<TDateEdit *>(f.widget)->setValue(today);
-        else if (f.widget != edtFileSizeK)
-            setTextOf(f.widget, QString());
-    }
+            empty.*f.date = QDate::currentDate();
+    for (const auto &[widget, f] : std::as_const(m_fields))
+        if (!f->company)
+            showField(widget, *f, empty);
     FieldsProgram.clear();
 }
 
@@ -834,13 +774,19 @@ void TfrmConfig::showImportWarnings(const TPadData &pad)
         Dialogs().message(ApplicationTitle(), pad.Warnings.join(u'\n'), TDialogs::Icon::Warning, this);
 }
 
+QWidget *TfrmConfig::fieldWidget(const QString &name) const
+{
+    const TField *f = FieldNamed(name);
+    return f && f->widget ? findChild<QWidget *>(QLatin1String(f->widget)) : nullptr;
+}
+
 TConfig TfrmConfig::padRecord() const
 {
     TConfig record = fieldsRecord();
     readCompany(record);
-    record.License = ownItem(cboLicense, kLicenses);
-    record.OS = ownItem(cboOS, kSystems);
-    record.Install = ownItem(cboInstall, kInstallKinds);
+    for (const auto &[widget, f] : m_fields)
+        if (f->items)
+            record.*f->text = ownItem(static_cast<const QComboBox *>(widget), *f->items);
     return record;
 }
 
@@ -850,7 +796,7 @@ void TfrmConfig::showPadFindings(const QList<TPadFinding> &findings)
     for (const TPadFinding &f : findings) {
         // The field as its label names it on the page, else as the file does.
         QString name = f.element;
-        if (QWidget *field = fieldNamed(*this, f.field))
+        if (QWidget *field = fieldWidget(f.field))
             for (const QLabel *label : findChildren<QLabel *>())
                 if (label->buddy() == field)
                     name = label->text().remove(u'&').remove(QRegularExpression(QStringLiteral(":\\s*$")));
@@ -868,7 +814,7 @@ void TfrmConfig::showPadFindings(const QList<TPadFinding> &findings)
 
 void TfrmConfig::padFindingActivated(QTreeWidgetItem *item)
 {
-    QWidget *field = fieldNamed(*this, item->data(0, Qt::UserRole).toString());
+    QWidget *field = fieldWidget(item->data(0, Qt::UserRole).toString());
     if (!field)
         return;
     for (int i = 0; i < PageControl1->count(); ++i)
@@ -971,12 +917,9 @@ void TfrmConfig::restoreEdits(const TPendingEdits &edits)
     if (DM1 && edits.fieldsProgram.compare(DM1->CurrentProgram(), Qt::CaseInsensitive) != 0
         && DM1->StoredProgramName(edits.fieldsProgram))
         DM1->LoadProgram(edits.fieldsProgram);
-    for (const TProgramField &f : programFields(*this)) {
-        if (f.date)
-            static_cast<TDateEdit *>(f.widget)->setValue(edits.values.*f.date);
-        else if (f.widget != edtFileSizeK)
-            setTextOf(f.widget, edits.values.*f.text);
-    }
+    for (const auto &[widget, f] : std::as_const(m_fields))
+        if (!f->company)
+            showField(widget, *f, edits.values);
     setProgramNameText(edits.values.ProgramName);
     FieldsProgram = edits.fieldsProgram;
     ProgramChanged = true;
