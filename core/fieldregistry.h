@@ -44,11 +44,13 @@ struct TField
     const char *key = nullptr;
     const char *keyDefault = "";
 
-    // Programs table: the column, its type and its place among the columns
-    // (-1: none).
+    // Programs table: the column, its type, its place among the columns (-1:
+    // none) and the layout version that added it (0: the first one). Files of
+    // an older layout gain the column when they are opened.
     const char *column = nullptr;
     const char *columnType = "TEXT";
     int columnAt = -1;
+    int columnAdded = 0;
 
     // Data selector: the English heading of its row (none: no row). The rows
     // come in the order of the registry, the company's first.

@@ -16,8 +16,11 @@ TTableDef makePrograms()
     t.name = QStringLiteral("Programs");
     t.description = QStringLiteral("Programs");
     t.key = {QStringLiteral("ProgramName")};
-    for (const TField *f : ProgramColumns())
+    for (const TField *f : ProgramColumns()) {
         t.fields.append({QString::fromLatin1(f->column), QString::fromLatin1(f->columnType)});
+        if (f->columnAdded == DatedLayoutVersion)
+            t.addedIn102 << t.fields.last().name;
+    }
     return t;
 }
 
