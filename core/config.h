@@ -58,7 +58,6 @@ public:
     QDate FileDate;
     QDate ExpireDate;
     QString Install;
-    QString ChangeInfo;
     // View state, never stored
     int DataSelectorHeight = 0;
     int SiteSelectorHeight = 0;

@@ -239,10 +239,6 @@ inline constexpr TField FieldRegistry[] = {
      .columnAt = 27, .heading = "Desc800", .pad = {"XML_DIZ_INFO/Program_Descriptions/English/Char_Desc_2000"},
      .padText = &TPadData::Desc800, .fillLength = 800, .widget = "memDesc800", .label = "Label36",
      .multiLine = true},
-    {.name = "ChangeInfo", .text = &TConfig::ChangeInfo, .section = "LastProgram", .key = "ChangeInfo",
-     .column = "ChangeInfo", .columnAt = 28, .columnAdded = 102, .heading = "Changes",
-     .pad = {"XML_DIZ_INFO/Program_Info/Program_Change_Info"}, .padText = &TPadData::ChangeInfo,
-     .widget = "edtChangeInfo", .label = "Label41"},
 };
 // clang-format on
 

@@ -69,7 +69,6 @@ struct TPadData
     std::optional<QString> Desc450;
     std::optional<QString> Desc800;
     std::optional<QString> Install;
-    std::optional<QString> ChangeInfo;
     // Unset when the file leaves the date's month, day and year empty or
     // names no valid date; the second case adds a warning.
     std::optional<QDate> FileDate;

@@ -412,7 +412,6 @@ QWidget *TfrmConfig::buildProgramPage()
         {"Label24", QStringLiteral("Icon Url:"), edtIconUrl},
         {"Label37", QStringLiteral("PAD Url:"), edtPADUrl},
         {"Label15", QStringLiteral("Keywords:"), edtKeywords},
-        {"Label41", QStringLiteral("Changes:"), named(new QLineEdit, "edtChangeInfo")},
     };
     for (const auto &[name, caption, field] : wide)
         pair(line++, 0, label(name, caption, field), field, 3);
