@@ -73,11 +73,13 @@ struct TField
     // Fill form: the length a description is written for (0: no description).
     int fillLength = 0;
 
-    // Configuration window: the field's widget and its label, and the
-    // drop-down's own items (in English; the PAD mapping knows them).
+    // Configuration window: the field's widget and its label, the
+    // drop-down's own items (in English; the PAD mapping knows them), and
+    // whether several of them may be chosen (a comma-separated list).
     const char *widget = nullptr;
     const char *label = nullptr;
-    const QStringList *items = nullptr;
+    QStringList (*items)() = nullptr;
+    bool severalItems = false;
 
     bool multiLine = false;
     // Made from another field (the size in KB): shown, never stored.
@@ -88,9 +90,15 @@ struct TField
 };
 
 // The drop-downs' items.
-extern const QStringList LicenseItems;
-extern const QStringList SystemItems;
-extern const QStringList InstallItems;
+QStringList LicenseItems();
+QStringList SystemItems();
+QStringList InstallItems();
+// The values the PAD rule of the element lists, in its order: release
+// status, languages, category.
+QStringList PadListItems(const char *path);
+QStringList ReleaseStatusItems();
+QStringList LanguageItems();
+QStringList CategoryItems();
 
 // clang-format off
 inline constexpr TField FieldRegistry[] = {
@@ -171,14 +179,14 @@ inline constexpr TField FieldRegistry[] = {
     {.name = "License", .text = &TConfig::License, .section = "LastProgram", .key = "License",
      .column = "License", .columnAt = 9, .heading = "License", .pad = {"XML_DIZ_INFO/Program_Info/Program_Type"},
      .padAlsoRead = "XML_DIZ_INFO/Program_Info/Trial_License_Type", .padMap = PadProgramType,
-     .padText = &TPadData::License, .widget = "cboLicense", .label = "Label19", .items = &LicenseItems},
+     .padText = &TPadData::License, .widget = "cboLicense", .label = "Label19", .items = LicenseItems},
     {.name = "OS", .text = &TConfig::OS, .section = "LastProgram", .key = "OS", .column = "OS", .columnAt = 10,
      .heading = "OS", .pad = {"XML_DIZ_INFO/Program_Info/Program_OS_Support"}, .padMap = PadOsSupport,
-     .padText = &TPadData::OS, .widget = "cboOS", .label = "Label20", .items = &SystemItems},
+     .padText = &TPadData::OS, .widget = "cboOS", .label = "Label20", .items = SystemItems},
     {.name = "Install", .text = &TConfig::Install, .section = "LastProgram", .key = "Install",
      .keyDefault = "None", .column = "Install", .columnAt = 11, .heading = "Install",
      .pad = {"XML_DIZ_INFO/Program_Info/Program_Install_Support"}, .padMap = PadInstallSupport,
-     .padText = &TPadData::Install, .widget = "cboInstall", .label = "Label21", .items = &InstallItems},
+     .padText = &TPadData::Install, .widget = "cboInstall", .label = "Label21", .items = InstallItems},
     {.name = "TrialPeriod", .text = &TConfig::TrialPeriod, .section = "LastProgram", .key = "TrialPeriod",
      .column = "TrialPeriod", .columnAt = 12, .heading = "Trial period",
      .pad = {"XML_DIZ_INFO/Program_Info/Expire_Info/Expire_Count"}, .padText = &TPadData::TrialPeriod,
@@ -239,6 +247,40 @@ inline constexpr TField FieldRegistry[] = {
      .columnAt = 27, .heading = "Desc800", .pad = {"XML_DIZ_INFO/Program_Descriptions/English/Char_Desc_2000"},
      .padText = &TPadData::Desc800, .fillLength = 800, .widget = "memDesc800", .label = "Label36",
      .multiLine = true},
+
+    // Added for PAD: the author and the company's sales and support
+    // addresses, kept in a section of their own.
+    {.name = "AuthorFirstName", .text = &TConfig::AuthorFirstName, .company = true, .section = "CompanyPad",
+     .key = "AuthorFirstName", .heading = "Author first name",
+     .pad = {"XML_DIZ_INFO/Company_Info/Contact_Info/Author_First_Name"}, .padText = &TPadData::AuthorFirstName,
+     .widget = "edtAuthorFirstName", .label = "Label41"},
+    {.name = "AuthorLastName", .text = &TConfig::AuthorLastName, .company = true, .section = "CompanyPad",
+     .key = "AuthorLastName", .heading = "Author last name",
+     .pad = {"XML_DIZ_INFO/Company_Info/Contact_Info/Author_Last_Name"}, .padText = &TPadData::AuthorLastName,
+     .widget = "edtAuthorLastName", .label = "Label42"},
+    {.name = "AuthorEMail", .text = &TConfig::AuthorEMail, .company = true, .section = "CompanyPad",
+     .key = "AuthorEMail", .heading = "Author EMail", .pad = {"XML_DIZ_INFO/Company_Info/Contact_Info/Author_Email"},
+     .padText = &TPadData::AuthorEMail, .widget = "edtAuthorEMail", .label = "Label43"},
+    {.name = "SalesEMail", .text = &TConfig::SalesEMail, .company = true, .section = "CompanyPad",
+     .key = "SalesEMail", .heading = "Sales EMail", .pad = {"XML_DIZ_INFO/Company_Info/Support_Info/Sales_Email"},
+     .padText = &TPadData::SalesEMail, .widget = "edtSalesEMail", .label = "Label44"},
+    {.name = "SupportEMail", .text = &TConfig::SupportEMail, .company = true, .section = "CompanyPad",
+     .key = "SupportEMail", .heading = "Support EMail",
+     .pad = {"XML_DIZ_INFO/Company_Info/Support_Info/Support_Email"}, .padText = &TPadData::SupportEMail,
+     .widget = "edtSupportEMail", .label = "Label45"},
+    // Added for PAD to the program record (the 1.2 layout of Programs.DAT).
+    {.name = "ReleaseStatus", .text = &TConfig::ReleaseStatus, .section = "LastProgramPad", .key = "ReleaseStatus",
+     .column = "ReleaseStatus", .columnAt = 28, .columnAdded = 102, .heading = "Release status",
+     .pad = {"XML_DIZ_INFO/Program_Info/Program_Release_Status"}, .padText = &TPadData::ReleaseStatus,
+     .widget = "cboReleaseStatus", .label = "Label46", .items = ReleaseStatusItems},
+    {.name = "Languages", .text = &TConfig::Languages, .section = "LastProgramPad", .key = "Languages",
+     .column = "Languages", .columnAt = 29, .columnAdded = 102, .heading = "Languages",
+     .pad = {"XML_DIZ_INFO/Program_Info/Program_Language"}, .padText = &TPadData::Languages,
+     .widget = "lstLanguages", .label = "Label47", .items = LanguageItems, .severalItems = true},
+    {.name = "CategoryClass", .text = &TConfig::CategoryClass, .section = "LastProgramPad", .key = "CategoryClass",
+     .column = "CategoryClass", .columnAt = 30, .columnAdded = 102, .heading = "Category",
+     .pad = {"XML_DIZ_INFO/Program_Info/Program_Category_Class"}, .padText = &TPadData::CategoryClass,
+     .widget = "cboCategoryClass", .label = "Label48", .items = CategoryItems},
 };
 // clang-format on
 

@@ -29,6 +29,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -65,10 +66,25 @@ QString fieldText(const QWidget *w)
         return combo->currentText();
     if (auto *memo = qobject_cast<const QPlainTextEdit *>(w))
         return memo->toPlainText();
+    if (auto *list = qobject_cast<const QListWidget *>(w)) {
+        QStringList checked;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->checkState() == Qt::Checked)
+                checked << list->item(i)->text();
+        return checked.join(u',');
+    }
     return {};
 }
 
 namespace {
+
+QListWidgetItem *checkItem(QListWidget *list, const QString &text)
+{
+    auto *item = new QListWidgetItem(text, list);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+    return item;
+}
 
 // Writes a field's text; a long one shows from its start.
 void setTextOf(QWidget *w, const QString &text)
@@ -83,6 +99,17 @@ void setTextOf(QWidget *w, const QString &text)
         combo->lineEdit()->setCursorPosition(0);
     } else if (auto *memo = qobject_cast<QPlainTextEdit *>(w)) {
         memo->setPlainText(text);
+    } else if (auto *list = qobject_cast<QListWidget *>(w)) {
+        // Values of a list that the program does not know (from an
+        // imported file) are kept as items of their own.
+        QStringList chosen = text.split(u',', Qt::SkipEmptyParts);
+        for (QString &item : chosen)
+            item = item.trimmed();
+        for (const QString &item : std::as_const(chosen))
+            if (list->findItems(item, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty())
+                checkItem(list, item);
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setCheckState(chosen.contains(list->item(i)->text()) ? Qt::Checked : Qt::Unchecked);
     }
 }
 
@@ -137,6 +164,16 @@ QComboBox *dropDown(const char *name, const QStringList &items = {})
     combo->setCurrentIndex(-1);
     combo->setEditText(QString());
     return combo;
+}
+
+// A list of items of which any may be ticked.
+QListWidget *checkList(const char *name, const QStringList &items)
+{
+    auto *list = named(new QListWidget, name);
+    for (const QString &item : items)
+        checkItem(list, item);
+    list->setMinimumHeight(list->fontMetrics().height() * 5);
+    return list;
 }
 
 QPlainTextEdit *memo(const char *name, int height)
@@ -329,8 +366,14 @@ QWidget *TfrmConfig::buildCompanyPage()
     edtState = row("Label38", QStringLiteral("State:"), "edtState");
     edtCountry = row("Label39", QStringLiteral("Country:"), "edtCountry");
     edtPostal = row("Label10", QStringLiteral("Postal:"), "edtPostal");
+    QLineEdit *authorFirst = row("Label41", QStringLiteral("Author first name:"), "edtAuthorFirstName");
+    QLineEdit *authorLast = row("Label42", QStringLiteral("Author last name:"), "edtAuthorLastName");
+    QLineEdit *authorEMail = row("Label43", QStringLiteral("Author email:"), "edtAuthorEMail");
+    QLineEdit *salesEMail = row("Label44", QStringLiteral("Sales email:"), "edtSalesEMail");
+    QLineEdit *supportEMail = row("Label45", QStringLiteral("Support email:"), "edtSupportEMail");
     setTabOrder({edtCompany, edtEMail, edtWebSite, edtContact, edtContactEMail, edtTelNo, edtAddr1,
-                 edtAddr2, edtCity, edtPostal, edtState, edtCountry});
+                 edtAddr2, edtCity, edtPostal, edtState, edtCountry, authorFirst, authorLast, authorEMail,
+                 salesEMail, supportEMail});
     tabCompany = scrolledPage("tabCompany", content);
     return tabCompany;
 }
@@ -347,12 +390,12 @@ QWidget *TfrmConfig::buildProgramPage()
     edtFileSizeK = named(new QLineEdit, "edtFileSizeK");
     edtFileSizeK->setEnabled(false);
     edtPrice = named(new QLineEdit, "edtPrice");
-    cboLicense = dropDown("cboLicense", LicenseItems);
+    cboLicense = dropDown("cboLicense", LicenseItems());
     dteFile = named(new TDateEdit, "dteFile");
-    cboInstall = dropDown("cboInstall", InstallItems);
+    cboInstall = dropDown("cboInstall", InstallItems());
     edtTrialPeriod = named(new QLineEdit, "edtTrialPeriod");
     dteExpire = named(new TDateEdit, "dteExpire");
-    cboOS = dropDown("cboOS", SystemItems);
+    cboOS = dropDown("cboOS", SystemItems());
     edtProgUrl = named(new QLineEdit, "edtProgUrl");
     edtPurchaseUrl = named(new QLineEdit, "edtPurchaseUrl");
     edtDLUrl1 = named(new QLineEdit, "edtDLUrl1");
@@ -453,7 +496,21 @@ QWidget *TfrmConfig::buildDescPage()
         column->addWidget(label(name, caption, field));
         column->addWidget(field, stretch);
     }
-    setTabOrder({edtDesc45, edtDesc80, memDesc250, memDesc450, memDesc800});
+    // What PAD says about the program besides its descriptions.
+    QComboBox *status = dropDown("cboReleaseStatus", ReleaseStatusItems());
+    QComboBox *category = dropDown("cboCategoryClass", CategoryItems());
+    QListWidget *languages = checkList("lstLanguages", LanguageItems());
+    auto *pad = new QGridLayout;
+    pad->addWidget(label("Label46", QStringLiteral("Release status:"), status), 0, 0);
+    pad->addWidget(status, 0, 1);
+    pad->addWidget(label("Label48", QStringLiteral("Category:"), category), 1, 0);
+    pad->addWidget(category, 1, 1);
+    pad->addWidget(label("Label47", QStringLiteral("Languages:"), languages), 0, 2, Qt::AlignTop);
+    pad->addWidget(languages, 0, 3, 2, 1);
+    pad->setColumnStretch(1, 1);
+    pad->setColumnStretch(3, 1);
+    column->addLayout(pad);
+    setTabOrder({edtDesc45, edtDesc80, memDesc250, memDesc450, memDesc800, status, category, languages});
     tabDesc = scrolledPage("tabDesc", content);
     return tabDesc;
 }
@@ -490,6 +547,8 @@ void TfrmConfig::connectHandlers()
             connect(text, &QPlainTextEdit::textChanged, this, changed);
         else if (auto *date = qobject_cast<TDateEdit *>(widget))
             connect(date, &TDateEdit::dateChanged, this, changed);
+        else if (auto *list = qobject_cast<QListWidget *>(widget))
+            connect(list, &QListWidget::itemChanged, this, changed);
     }
     // The KB field shows the size, whoever writes it.
     connect(edtFileSize, &QLineEdit::textChanged, this,
@@ -785,8 +844,8 @@ TConfig TfrmConfig::padRecord() const
     TConfig record = fieldsRecord();
     readCompany(record);
     for (const auto &[widget, f] : m_fields)
-        if (f->items)
-            record.*f->text = ownItem(static_cast<const QComboBox *>(widget), *f->items);
+        if (f->items && !f->severalItems)
+            record.*f->text = ownItem(static_cast<const QComboBox *>(widget), f->items());
     return record;
 }
 

@@ -54,14 +54,17 @@ void TstConfig::firstStartDefaults()
         else if (l.contains('='))
             keys << QString::fromUtf8(l.left(l.indexOf('=')));
     }
-    QCOMPARE(sections, (QStringList{u"[Config]"_qs, u"[Company]"_qs, u"[LastProgram]"_qs, u"[Options]"_qs}));
+    QCOMPARE(sections, (QStringList{u"[Config]"_qs, u"[Company]"_qs, u"[LastProgram]"_qs, u"[CompanyPad]"_qs,
+                                    u"[LastProgramPad]"_qs, u"[Options]"_qs}));
     QCOMPARE(keys.join(u','),
              QStringLiteral("LastPADPath,LastArcPath,Language,"
                             "Company,WebSite,EMail,Contact,ContactEMail,TelNo,Addr1,Addr2,City,State,Country,Postal,"
                             "ProgramName,Version,ProgUrl,Keywords,FileSize,Price,License,OS,Install,TrialPeriod,"
                             "ScreenUrl,IconUrl,DLUrl1,DLUrl2,DLUrl3,DLUrl4,PADUrl,SysReq,Limitations,RevNotes,"
-                            "Desc45,Desc80,Desc250,Desc450,Desc800,dteFile,dteExpire,SiteVer"));
-    QCOMPARE(keys.size(), 43);
+                            "Desc45,Desc80,Desc250,Desc450,Desc800,dteFile,dteExpire,"
+                            "AuthorFirstName,AuthorLastName,AuthorEMail,SalesEMail,SupportEMail,"
+                            "ReleaseStatus,Languages,CategoryClass,SiteVer"));
+    QCOMPARE(keys.size(), 51);
 }
 
 void TstConfig::fileSize_data()

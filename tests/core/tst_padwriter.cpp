@@ -1,5 +1,6 @@
 #include "config.h"
 #include "errors.h"
+#include "fieldregistry.h"
 #include "padfile.h"
 #include "padwriter.h"
 #include "scratchdir.h"
@@ -95,6 +96,10 @@ QMap<QString, QString> exported(const TConfig &c)
         {u"SysReq"_qs, c.SysReq},         {u"Desc45"_qs, c.Desc45},       {u"Desc80"_qs, c.Desc80},
         {u"Desc250"_qs, c.Desc250},       {u"Desc450"_qs, c.Desc450},     {u"Desc800"_qs, c.Desc800},
         {u"Install"_qs, PadInstallSupport(c.Install)},
+        {u"AuthorFirstName"_qs, c.AuthorFirstName}, {u"AuthorLastName"_qs, c.AuthorLastName},
+        {u"AuthorEMail"_qs, c.AuthorEMail}, {u"SalesEMail"_qs, c.SalesEMail}, {u"SupportEMail"_qs, c.SupportEMail},
+        {u"ReleaseStatus"_qs, c.ReleaseStatus}, {u"Languages"_qs, c.Languages},
+        {u"CategoryClass"_qs, c.CategoryClass},
         {u"FileDate"_qs, c.FileDate.toString(Qt::ISODate)}, {u"ExpireDate"_qs, c.ExpireDate.toString(Qt::ISODate)},
     };
 }
@@ -146,6 +151,7 @@ private slots:
     void mapsOwnItemsAndKeepsPadValues();
     void sampleFile();
     void roundTrip();
+    void everyRegistryElement();
     void padFileName_data();
     void padFileName();
     void savePadFile_data();
@@ -290,6 +296,14 @@ void TstPadWriter::roundTrip()
     c.ExpireDate = QDate(2027, 2, 28);
     c.FileSize = u"12345"_qs;
     c.DLUrl4 = u"https://example.com/get?a=1&b=2"_qs;
+    c.AuthorFirstName = u"Zoë"_qs;
+    c.AuthorLastName = u"O'Brien"_qs;
+    c.AuthorEMail = u"zoe@tally.example.com"_qs;
+    c.SalesEMail = u"sales@tally.example.com"_qs;
+    c.SupportEMail = u"help@tally.example.com"_qs;
+    c.ReleaseStatus = u"Major Update"_qs;
+    c.Languages = u"English,German,French"_qs;
+    c.CategoryClass = u"Audio & Multimedia::Audio Encoders/Decoders"_qs;
 
     c.Desc45 = u"Control\x02" u"character"_qs; // left out, and the file stays XML
     const QByteArray bytes = WritePad(c, u"Quorvane Submit 1.0"_qs);
@@ -306,6 +320,42 @@ void TstPadWriter::roundTrip()
     QCOMPARE(exported(back), exported(c));
     QCOMPARE(back.FileSizeK, u"12"_qs);
     QVERIFY(pad.Warnings.isEmpty());
+}
+
+// Every PAD element of the field registry is written at its path and read
+// back into its field.
+void TstPadWriter::everyRegistryElement()
+{
+    TConfig c;
+    int day = 1;
+    for (const TField &f : Fields) {
+        if (f.date)
+            c.*f.date = QDate(2020, 1, day++);
+        else if (f.padForm == TPadForm::NameParts)
+            c.*f.text = u"First "_qs + QLatin1String(f.name);
+        else
+            c.*f.text = u"value of "_qs + QLatin1String(f.name);
+    }
+    const QByteArray bytes = WritePad(c, QString());
+    const QStringList elements = wellFormed(bytes);
+    const TPadData pad = ReadPad(bytes, u"all.xml"_qs);
+    TConfig back;
+    ApplyPadCompany(pad, back);
+    ApplyPadProgram(pad, back, ZeroDate);
+    int checked = 0;
+    for (const TField &f : Fields) {
+        if (!f.hasPad())
+            continue;
+        for (const char *path : f.pad)
+            if (path)
+                QVERIFY2(elements.contains(QLatin1String(path)), path);
+        if (f.date)
+            QCOMPARE(back.*f.date, c.*f.date);
+        else
+            QCOMPARE(back.*f.text, c.*f.text);
+        ++checked;
+    }
+    QCOMPARE(checked, 46);
 }
 
 void TstPadWriter::padFileName_data()
