@@ -366,11 +366,11 @@ QWidget *TfrmConfig::buildCompanyPage()
     edtState = row("Label38", QStringLiteral("State:"), "edtState");
     edtCountry = row("Label39", QStringLiteral("Country:"), "edtCountry");
     edtPostal = row("Label10", QStringLiteral("Postal:"), "edtPostal");
-    QLineEdit *authorFirst = row("Label41", QStringLiteral("Author first name:"), "edtAuthorFirstName");
-    QLineEdit *authorLast = row("Label42", QStringLiteral("Author last name:"), "edtAuthorLastName");
-    QLineEdit *authorEMail = row("Label43", QStringLiteral("Author email:"), "edtAuthorEMail");
-    QLineEdit *salesEMail = row("Label44", QStringLiteral("Sales email:"), "edtSalesEMail");
-    QLineEdit *supportEMail = row("Label45", QStringLiteral("Support email:"), "edtSupportEMail");
+    QLineEdit *authorFirst = row("Label41", QStringLiteral("Author's given name:"), "edtAuthorFirstName");
+    QLineEdit *authorLast = row("Label42", QStringLiteral("Author's surname:"), "edtAuthorLastName");
+    QLineEdit *authorEMail = row("Label43", QStringLiteral("Author's email:"), "edtAuthorEMail");
+    QLineEdit *salesEMail = row("Label44", QStringLiteral("Sales inquiries email:"), "edtSalesEMail");
+    QLineEdit *supportEMail = row("Label45", QStringLiteral("Help desk email:"), "edtSupportEMail");
     setTabOrder({edtCompany, edtEMail, edtWebSite, edtContact, edtContactEMail, edtTelNo, edtAddr1,
                  edtAddr2, edtCity, edtPostal, edtState, edtCountry, authorFirst, authorLast, authorEMail,
                  salesEMail, supportEMail});

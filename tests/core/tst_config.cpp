@@ -126,6 +126,10 @@ void TstConfig::roundTrip()
     c.ProgramName = QStringLiteral("\"Tool\"");
     c.Version = QStringLiteral(" 2.0 ");
     c.SiteEffects = false;
+    c.AuthorEMail = QStringLiteral("ann@example.org");
+    c.SupportEMail = QStringLiteral("help@example.org");
+    c.Languages = QStringLiteral("English,German");
+    c.CategoryClass = QStringLiteral("System Utilities::Backup & Restore");
     c.Save();
     const QByteArray file = dir.read(QStringLiteral("kelsprint.ini"));
     QVERIFY(file.contains("dteFile=" + dateText + "\n"));
@@ -141,6 +145,10 @@ void TstConfig::roundTrip()
     QCOMPARE(back.Desc800, QString(2047, u'x'));
     QCOMPARE(back.ProgramName, QStringLiteral("\"Tool\""));
     QCOMPARE(back.Version, QStringLiteral(" 2.0 "));
+    QCOMPARE(back.AuthorEMail, c.AuthorEMail);
+    QCOMPARE(back.SupportEMail, c.SupportEMail);
+    QCOMPARE(back.Languages, c.Languages);
+    QCOMPARE(back.CategoryClass, c.CategoryClass);
     QVERIFY(back.SiteEffects);
 }
 

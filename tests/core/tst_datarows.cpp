@@ -58,7 +58,7 @@ TConfig filledConfig()
     c.SupportEMail = u"help@kestrel.example"_qs;
     c.ReleaseStatus = u"Minor Update"_qs;
     c.Languages = u"English,German"_qs;
-    c.CategoryClass = u"Utilities::File & Disk Management"_qs;
+    c.CategoryClass = u"System Utilities::Backup & Restore"_qs;
     return c;
 }
 
@@ -114,7 +114,7 @@ void TstDataRows::values_data()
         u"Key: DEMO"_qs, u"Backs up files"_qs, u"Backs up your files every night"_qs,
         u"Backs up files.\nKeeps versions."_qs, u"Longer text\n\nwith a blank line"_qs, u"The longest text"_qs,
         u"Ann"_qs, u"Hale"_qs, u"author@kestrel.example"_qs, u"sales@kestrel.example"_qs, u"help@kestrel.example"_qs,
-        u"Minor Update"_qs, u"English,German"_qs, u"Utilities::File & Disk Management"_qs};
+        u"Minor Update"_qs, u"English,German"_qs, u"System Utilities::Backup & Restore"_qs};
     QCOMPARE(values.size(), DataRowCount);
     for (int row = 0; row < DataRowCount; ++row)
         QTest::addRow("%d %s", row, qPrintable(DataRowHeading(row))) << row << values.at(row);

@@ -50,7 +50,7 @@ void fillRecord(TConfig &c, const QString &name)
     c.Desc800 = QString(2000, u'x');
     c.ReleaseStatus = QStringLiteral("Minor Update");
     c.Languages = QStringLiteral("English,German");
-    c.CategoryClass = QStringLiteral("Utilities::File & Disk Management");
+    c.CategoryClass = QStringLiteral("System Utilities::Backup & Restore");
 }
 
 // Every record field LoadProgram fills, for comparisons.
