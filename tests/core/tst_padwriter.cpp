@@ -152,6 +152,7 @@ private slots:
     void sampleFile();
     void roundTrip();
     void everyRegistryElement();
+    void generatorFileKeepsItsPadDetails();
     void padFileName_data();
     void padFileName();
     void savePadFile_data();
@@ -356,6 +357,31 @@ void TstPadWriter::everyRegistryElement()
         ++checked;
     }
     QCOMPARE(checked, 46);
+}
+
+// A generator-made file's author, addresses, release status and languages
+// survive import and export.
+void TstPadWriter::generatorFileKeepsItsPadDetails()
+{
+    QFile file(QFINDTESTDATA("pad/generator.xml"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const TPadData pad = ReadPad(file.readAll(), u"generator.xml"_qs);
+    TConfig c;
+    ApplyPadCompany(pad, c);
+    ApplyPadProgram(pad, c, ZeroDate);
+    const QStringList expected = {u"Ann"_qs, u"Author"_qs, u"ann@brightwater.example"_qs,
+                                  u"sales@brightwater.example"_qs, u"help@brightwater.example"_qs,
+                                  u"Major Update"_qs, u"English,German"_qs};
+    const auto details = [](const TConfig &r) {
+        return QStringList{r.AuthorFirstName, r.AuthorLastName, r.AuthorEMail, r.SalesEMail,
+                           r.SupportEMail,    r.ReleaseStatus,  r.Languages};
+    };
+    QCOMPARE(details(c), expected);
+    const TPadData again = ReadPad(WritePad(c, QString()), u"again.xml"_qs);
+    TConfig back;
+    ApplyPadCompany(again, back);
+    ApplyPadProgram(again, back, ZeroDate);
+    QCOMPARE(details(back), expected);
 }
 
 void TstPadWriter::padFileName_data()
