@@ -230,7 +230,7 @@ void TDM1::DBUpdates(const TTableDef &table)
     // may lack the version.
     const QString schema = table.schema();
     const TLayoutMatch layout = layoutOf(table, tableColumns(*m_db, schema, table.name));
-    if (layout != TLayoutMatch::Old && layout != TLayoutMatch::Undated)
+    if (layout != TLayoutMatch::Old && layout != TLayoutMatch::Older)
         return;
     // Each step adds its fields at the end and moves the file one layout on.
     const auto upgrade = [&](const QStringList &fields, int version) {
@@ -246,8 +246,9 @@ void TDM1::DBUpdates(const TTableDef &table)
     };
     if (layout == TLayoutMatch::Old)
         upgrade({table.addedIn101}, LayoutVersion);
-    if (!table.addedIn102.isEmpty())
-        upgrade(table.addedIn102, DatedLayoutVersion);
+    for (const auto &[version, fields] : table.addedLater)
+        if (!tableColumns(*m_db, schema, table.name).contains(fields.first(), Qt::CaseInsensitive))
+            upgrade(fields, version);
 }
 
 void TDM1::openFile(const TTableDef &table)

@@ -3,6 +3,8 @@
 #include "fieldregistry.h"
 #include "sqlite.h"
 
+#include <QMap>
+
 namespace {
 
 const QString Text = QStringLiteral("TEXT");
@@ -16,11 +18,14 @@ TTableDef makePrograms()
     t.name = QStringLiteral("Programs");
     t.description = QStringLiteral("Programs");
     t.key = {QStringLiteral("ProgramName")};
+    QMap<int, QStringList> added;
     for (const TField *f : ProgramColumns()) {
         t.fields.append({QString::fromLatin1(f->column), QString::fromLatin1(f->columnType)});
-        if (f->columnAdded == DatedLayoutVersion)
-            t.addedIn102 << t.fields.last().name;
+        if (f->columnAdded > LayoutVersion)
+            added[f->columnAdded] << t.fields.last().name;
     }
+    for (auto it = added.cbegin(); it != added.cend(); ++it)
+        t.addedLater.append({it.key(), it.value()});
     return t;
 }
 
@@ -71,7 +76,7 @@ TTableDef makeProgSite()
         {QStringLiteral("SubmittedDate"), Date},
         {QStringLiteral("PublishedDate"), Date},
     };
-    t.addedIn102 = {QStringLiteral("SubmittedDate"), QStringLiteral("PublishedDate")};
+    t.addedLater = {{DatedLayoutVersion, {QStringLiteral("SubmittedDate"), QStringLiteral("PublishedDate")}}};
     return t;
 }
 
@@ -120,7 +125,7 @@ const TFieldDef *TTableDef::field(const QString &fieldName) const
 
 int TTableDef::layoutVersion() const
 {
-    return addedIn102.isEmpty() ? LayoutVersion : DatedLayoutVersion;
+    return addedLater.isEmpty() ? LayoutVersion : addedLater.last().first;
 }
 
 const TTableDef &ProgramsTable()
@@ -224,11 +229,11 @@ TLayoutMatch layoutOf(const TTableDef &table, const QStringList &columns)
     };
     if (sameSet(columns, ours))
         return TLayoutMatch::Current;
-    if (!table.addedIn102.isEmpty()) {
-        for (const QString &name : table.addedIn102)
+    for (auto later = table.addedLater.crbegin(); later != table.addedLater.crend(); ++later) {
+        for (const QString &name : later->second)
             ours.removeAll(name);
         if (sameSet(columns, ours))
-            return TLayoutMatch::Undated;
+            return TLayoutMatch::Older;
     }
     if (!table.addedIn101.isEmpty()) {
         ours.removeAll(table.addedIn101);
