@@ -233,11 +233,11 @@ private:
     void closeTo(qsizetype depth)
     {
         while (m_open.size() > depth)
-            line(u"</%1>"_qs.arg(m_open.takeLast()), 0);
+            line(u"</%1>"_qs.arg(m_open.takeLast()));
     }
-    void line(const QString &text, int extra = 0)
+    void line(const QString &text)
     {
-        m_text += QString(m_open.size() + extra, u'\t');
+        m_text += QString(m_open.size(), u'\t');
         m_text += text;
         m_text += u'\n';
     }
