@@ -172,7 +172,7 @@ QListWidget *checkList(const char *name, const QStringList &items)
     auto *list = named(new QListWidget, name);
     for (const QString &item : items)
         checkItem(list, item);
-    list->setMinimumHeight(list->fontMetrics().height() * 5);
+    list->setMinimumHeight(list->fontMetrics().height() * 3 + 2 * list->frameWidth());
     return list;
 }
 
