@@ -8,8 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-#include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -45,15 +45,17 @@ struct TField
     const char *keyDefault = "";
 
     // Programs table: the column, its type, its place among the columns (-1:
-    // none) and the layout version that added it (0: the first one). Files of
-    // an older layout gain the column when they are opened.
+    // none) and the layout version that added it (0: the first one; a later
+    // one, such as 102, puts it after the columns of the versions before).
+    // Files of an older layout gain the column when they are opened.
     const char *column = nullptr;
     const char *columnType = "TEXT";
     int columnAt = -1;
     int columnAdded = 0;
 
     // Data selector: the English heading of its row (none: no row). The rows
-    // come in the order of the registry, the company's first.
+    // come in the order of the registry, with an empty row before the first
+    // program row.
     const char *heading = nullptr;
 
     // PAD: the element path(s) written and read, parts in their order
