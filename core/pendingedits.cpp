@@ -14,7 +14,7 @@ namespace {
 
 // The company's fields, or the program record's that are kept (the KB size
 // follows the size); dates are written as yyyy-MM-dd, empty for none.
-QJsonObject texts(const TConfig &c, bool company)
+QJsonObject fieldValues(const TConfig &c, bool company)
 {
     QJsonObject o;
     for (const TField &f : Fields) {
@@ -30,7 +30,7 @@ QJsonObject texts(const TConfig &c, bool company)
     return o;
 }
 
-void readTexts(const QJsonObject &o, TConfig &c, bool company)
+void readFieldValues(const QJsonObject &o, TConfig &c, bool company)
 {
     for (const TField &f : Fields) {
         if (f.company != company || f.derived)
@@ -61,9 +61,9 @@ void WritePendingEdits(const QString &path, const TPendingEdits &edits)
 {
     QJsonObject root;
     if (edits.company)
-        root.insert(QStringLiteral("company"), texts(edits.values, true));
+        root.insert(QStringLiteral("company"), fieldValues(edits.values, true));
     if (edits.program) {
-        QJsonObject program = texts(edits.values, false);
+        QJsonObject program = fieldValues(edits.values, false);
         program.insert(QStringLiteral("fieldsProgram"), edits.fieldsProgram);
         root.insert(QStringLiteral("program"), program);
     }
@@ -86,12 +86,12 @@ std::optional<TPendingEdits> ReadPendingEdits(const QString &path)
     TPendingEdits edits;
     if (const QJsonValue company = root.value(QStringLiteral("company")); company.isObject()) {
         edits.company = true;
-        readTexts(company.toObject(), edits.values, true);
+        readFieldValues(company.toObject(), edits.values, true);
     }
     if (const QJsonValue value = root.value(QStringLiteral("program")); value.isObject()) {
         const QJsonObject program = value.toObject();
         edits.program = true;
-        readTexts(program, edits.values, false);
+        readFieldValues(program, edits.values, false);
         edits.fieldsProgram = program.value(QStringLiteral("fieldsProgram")).toString();
     }
     return edits;
