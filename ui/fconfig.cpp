@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "dm.h"
 #include "errors.h"
+#include "fieldregistry.h"
 #include "filestamp.h"
 #include "helpwindow.h"
 #include "include.h"
@@ -28,6 +29,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -46,16 +48,6 @@ namespace {
 const char kCompanyQuestion[] = "Company data has changed, save now?";
 const char kProgramQuestion[] = "Program data has changed, save now?";
 
-const QStringList kLicenses = {
-    QStringLiteral("Time-limited trial"), QStringLiteral("Feature-limited demo"), QStringLiteral("Freeware"),
-    QStringLiteral("Nagware"), QStringLiteral("Adware")};
-const QStringList kSystems = {
-    QStringLiteral("Windows 95/98/NT/2000"), QStringLiteral("Windows 95/98"), QStringLiteral("Windows NT/2000"),
-    QStringLiteral("DOS"), QStringLiteral("DOS and Windows"), QStringLiteral("MacIntosh"),
-    QStringLiteral("PalmOS"), QStringLiteral("Linux")};
-const QStringList kInstallKinds = {QStringLiteral("None"), QStringLiteral("Install"),
-                                   QStringLiteral("Install and Uninstall")};
-
 // The drop-down's text; one of its (perhaps translated) items as the English
 // item, which the PAD export knows.
 QString ownItem(const QComboBox *combo, const QStringList &english)
@@ -63,68 +55,6 @@ QString ownItem(const QComboBox *combo, const QStringList &english)
     const QString text = combo->currentText();
     const int i = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     return i >= 0 && i < english.size() ? english[i] : text;
-}
-
-// The field of the window that edits the TConfig field of that name.
-QWidget *fieldNamed(const QObject &window, const QString &field)
-{
-    if (field == QLatin1String("FileDate"))
-        return window.findChild<QWidget *>(QStringLiteral("dteFile"));
-    if (field == QLatin1String("ExpireDate"))
-        return window.findChild<QWidget *>(QStringLiteral("dteExpire"));
-    for (const char *prefix : {"edt", "mem", "cbo"})
-        if (auto *w = window.findChild<QWidget *>(QLatin1String(prefix) + field))
-            return w;
-    return nullptr;
-}
-
-// The company fields in AppConfig's order.
-QString TConfig::*const kCompanyValues[] = {
-    &TConfig::Company, &TConfig::WebSite, &TConfig::EMail, &TConfig::Contact,
-    &TConfig::ContactEMail, &TConfig::TelNo, &TConfig::Addr1, &TConfig::Addr2,
-    &TConfig::City, &TConfig::State, &TConfig::Country, &TConfig::Postal};
-
-// A program field and the AppConfig value it edits: a text or a date.
-struct TProgramField
-{
-    QWidget *widget;
-    QString TConfig::*text = nullptr;
-    QDate TConfig::*date = nullptr;
-};
-
-// The 28 program fields besides the name.
-QList<TProgramField> programFields(const TfrmConfig &f)
-{
-    return {
-        {f.edtVersion, &TConfig::Version},
-        {f.edtProgUrl, &TConfig::ProgUrl},
-        {f.edtPurchaseUrl, &TConfig::PurchaseUrl},
-        {f.edtKeywords, &TConfig::Keywords},
-        {f.edtFileSize, &TConfig::FileSize},
-        {f.edtFileSizeK, &TConfig::FileSizeK},
-        {f.edtPrice, &TConfig::Price},
-        {f.cboLicense, &TConfig::License},
-        {f.cboOS, &TConfig::OS},
-        {f.edtTrialPeriod, &TConfig::TrialPeriod},
-        {f.edtScreenUrl, &TConfig::ScreenUrl},
-        {f.edtIconUrl, &TConfig::IconUrl},
-        {f.edtDLUrl1, &TConfig::DLUrl1},
-        {f.edtDLUrl2, &TConfig::DLUrl2},
-        {f.edtDLUrl3, &TConfig::DLUrl3},
-        {f.edtDLUrl4, &TConfig::DLUrl4},
-        {f.edtPADUrl, &TConfig::PADUrl},
-        {f.memSysReq, &TConfig::SysReq},
-        {f.memLimitations, &TConfig::Limitations},
-        {f.memRevNotes, &TConfig::RevNotes},
-        {f.edtDesc45, &TConfig::Desc45},
-        {f.edtDesc80, &TConfig::Desc80},
-        {f.memDesc250, &TConfig::Desc250},
-        {f.memDesc450, &TConfig::Desc450},
-        {f.memDesc800, &TConfig::Desc800},
-        {f.dteFile, nullptr, &TConfig::FileDate},
-        {f.dteExpire, nullptr, &TConfig::ExpireDate},
-        {f.cboInstall, &TConfig::Install},
-    };
 }
 
 } // namespace
@@ -137,10 +67,25 @@ QString fieldText(const QWidget *w)
         return combo->currentText();
     if (auto *memo = qobject_cast<const QPlainTextEdit *>(w))
         return memo->toPlainText();
+    if (auto *list = qobject_cast<const QListWidget *>(w)) {
+        QStringList checked;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->checkState() == Qt::Checked)
+                checked << list->item(i)->text();
+        return checked.join(u',');
+    }
     return {};
 }
 
 namespace {
+
+QListWidgetItem *checkItem(QListWidget *list, const QString &text)
+{
+    auto *item = new QListWidgetItem(text, list);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+    return item;
+}
 
 // Writes a field's text; a long one shows from its start.
 void setTextOf(QWidget *w, const QString &text)
@@ -155,7 +100,28 @@ void setTextOf(QWidget *w, const QString &text)
         combo->lineEdit()->setCursorPosition(0);
     } else if (auto *memo = qobject_cast<QPlainTextEdit *>(w)) {
         memo->setPlainText(text);
+    } else if (auto *list = qobject_cast<QListWidget *>(w)) {
+        // Values of a list that the program does not know (from an
+        // imported file) are kept as items of their own.
+        QStringList chosen = text.split(u',', Qt::SkipEmptyParts);
+        for (QString &item : chosen)
+            item = item.trimmed();
+        for (const QString &item : std::as_const(chosen))
+            if (list->findItems(item, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty())
+                checkItem(list, item);
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setCheckState(chosen.contains(list->item(i)->text()) ? Qt::Checked : Qt::Unchecked);
     }
+}
+
+// Shows the record's value of the field in its widget; the KB size follows
+// the size by itself.
+void showField(QWidget *w, const TField &f, const TConfig &record)
+{
+    if (f.date)
+        static_cast<TDateEdit *>(w)->setValue(record.*f.date);
+    else if (!f.derived)
+        setTextOf(w, record.*f.text);
 }
 
 TDM1 &dataModule()
@@ -199,6 +165,16 @@ QComboBox *dropDown(const char *name, const QStringList &items = {})
     combo->setCurrentIndex(-1);
     combo->setEditText(QString());
     return combo;
+}
+
+// A list of items of which any may be ticked.
+QListWidget *checkList(const char *name, const QStringList &items)
+{
+    auto *list = named(new QListWidget, name);
+    for (const QString &item : items)
+        checkItem(list, item);
+    list->setMinimumHeight(list->fontMetrics().height() * 3 + 2 * list->frameWidth());
+    return list;
 }
 
 QPlainTextEdit *memo(const char *name, int height)
@@ -405,10 +381,14 @@ QWidget *TfrmConfig::buildCompanyPage()
     edtState = addLine(form, "Label38", QStringLiteral("State:"), "edtState");
     edtCountry = addLine(form, "Label39", QStringLiteral("Country:"), "edtCountry");
     edtPostal = addLine(form, "Label10", QStringLiteral("Postal:"), "edtPostal");
-    m_companyFields = {edtCompany, edtWebSite, edtEMail, edtContact, edtContactEMail, edtTelNo,
-                       edtAddr1, edtAddr2, edtCity, edtState, edtCountry, edtPostal};
+    QLineEdit *authorFirst = addLine(form, "Label41", QStringLiteral("Author's given name:"), "edtAuthorFirstName");
+    QLineEdit *authorLast = addLine(form, "Label42", QStringLiteral("Author's surname:"), "edtAuthorLastName");
+    QLineEdit *authorEMail = addLine(form, "Label43", QStringLiteral("Author's email:"), "edtAuthorEMail");
+    QLineEdit *salesEMail = addLine(form, "Label44", QStringLiteral("Sales inquiries email:"), "edtSalesEMail");
+    QLineEdit *supportEMail = addLine(form, "Label45", QStringLiteral("Help desk email:"), "edtSupportEMail");
     setTabOrder({edtCompany, edtEMail, edtWebSite, edtContact, edtContactEMail, edtTelNo, edtAddr1,
-                 edtAddr2, edtCity, edtPostal, edtState, edtCountry});
+                 edtAddr2, edtCity, edtPostal, edtState, edtCountry, authorFirst, authorLast, authorEMail,
+                 salesEMail, supportEMail});
     tabCompany = scrolledPage("tabCompany", content);
     return tabCompany;
 }
@@ -428,12 +408,12 @@ QWidget *TfrmConfig::buildProgramPage()
     edtFileSizeK = named(new QLineEdit, "edtFileSizeK");
     edtFileSizeK->setEnabled(false);
     edtPrice = named(new QLineEdit, "edtPrice");
-    cboLicense = dropDown("cboLicense", kLicenses);
+    cboLicense = dropDown("cboLicense", LicenseItems());
     dteFile = named(new TDateEdit, "dteFile");
-    cboInstall = dropDown("cboInstall", kInstallKinds);
+    cboInstall = dropDown("cboInstall", InstallItems());
     edtTrialPeriod = named(new QLineEdit, "edtTrialPeriod");
     dteExpire = named(new TDateEdit, "dteExpire");
-    cboOS = dropDown("cboOS", kSystems);
+    cboOS = dropDown("cboOS", SystemItems());
     edtKeywords = named(new QLineEdit, "edtKeywords");
     memSysReq = memo("memSysReq", 56);
     memLimitations = memo("memLimitations", 56);
@@ -531,7 +511,21 @@ QWidget *TfrmConfig::buildDescPage()
         column->addWidget(label(name, caption, field));
         column->addWidget(field, stretch);
     }
-    setTabOrder({edtDesc45, edtDesc80, memDesc250, memDesc450, memDesc800});
+    // What PAD says about the program besides its descriptions.
+    QComboBox *status = dropDown("cboReleaseStatus", ReleaseStatusItems());
+    QComboBox *category = dropDown("cboCategoryClass", CategoryItems());
+    QListWidget *languages = checkList("lstLanguages", LanguageItems());
+    auto *pad = new QGridLayout;
+    pad->addWidget(label("Label46", QStringLiteral("Release status:"), status), 0, 0);
+    pad->addWidget(status, 0, 1);
+    pad->addWidget(label("Label48", QStringLiteral("Category:"), category), 1, 0);
+    pad->addWidget(category, 1, 1);
+    pad->addWidget(label("Label47", QStringLiteral("Languages:"), languages), 0, 2, Qt::AlignTop);
+    pad->addWidget(languages, 0, 3, 2, 1);
+    pad->setColumnStretch(1, 1);
+    pad->setColumnStretch(3, 1);
+    column->addLayout(pad);
+    setTabOrder({edtDesc45, edtDesc80, memDesc250, memDesc450, memDesc800, status, category, languages});
     tabDesc = scrolledPage("tabDesc", content);
     return tabDesc;
 }
@@ -554,17 +548,22 @@ void TfrmConfig::setTabOrder(const QList<QWidget *> &chain)
 
 void TfrmConfig::connectHandlers()
 {
-    for (QLineEdit *edit : std::as_const(m_companyFields))
-        connect(edit, &QLineEdit::textChanged, this, &TfrmConfig::edtCompanyChange);
-    for (const TProgramField &f : programFields(*this)) {
-        if (auto *edit = qobject_cast<QLineEdit *>(f.widget))
-            connect(edit, &QLineEdit::textChanged, this, &TfrmConfig::cboProgramChange);
-        else if (auto *combo = qobject_cast<QComboBox *>(f.widget))
-            connect(combo, &QComboBox::editTextChanged, this, &TfrmConfig::cboProgramChange);
-        else if (auto *text = qobject_cast<QPlainTextEdit *>(f.widget))
-            connect(text, &QPlainTextEdit::textChanged, this, &TfrmConfig::cboProgramChange);
-        else if (auto *date = qobject_cast<TDateEdit *>(f.widget))
-            connect(date, &TDateEdit::dateChanged, this, &TfrmConfig::cboProgramChange);
+    for (const TField &f : Fields)
+        if (f.widget && f.text != &TConfig::ProgramName)
+            if (auto *w = findChild<QWidget *>(QLatin1String(f.widget)))
+                m_fields.append({w, &f});
+    for (const auto &[widget, f] : std::as_const(m_fields)) {
+        const auto changed = f->company ? &TfrmConfig::edtCompanyChange : &TfrmConfig::cboProgramChange;
+        if (auto *edit = qobject_cast<QLineEdit *>(widget))
+            connect(edit, &QLineEdit::textChanged, this, changed);
+        else if (auto *combo = qobject_cast<QComboBox *>(widget))
+            connect(combo, &QComboBox::editTextChanged, this, changed);
+        else if (auto *text = qobject_cast<QPlainTextEdit *>(widget))
+            connect(text, &QPlainTextEdit::textChanged, this, changed);
+        else if (auto *date = qobject_cast<TDateEdit *>(widget))
+            connect(date, &TDateEdit::dateChanged, this, changed);
+        else if (auto *list = qobject_cast<QListWidget *>(widget))
+            connect(list, &QListWidget::itemChanged, this, changed);
     }
     // The KB field shows the size, whoever writes it.
     connect(edtFileSize, &QLineEdit::textChanged, this,
@@ -595,15 +594,16 @@ void TfrmConfig::run(void (TfrmConfig::*handler)())
 
 void TfrmConfig::readCompany(TConfig &record) const
 {
-    for (qsizetype i = 0; i < m_companyFields.size(); ++i)
-        record.*kCompanyValues[i] = m_companyFields[i]->text();
+    for (const auto &[widget, f] : m_fields)
+        if (f->company)
+            record.*f->text = fieldText(widget);
 }
 
 void TfrmConfig::showCompany(const TConfig &record)
 {
-    for (qsizetype i = 0; i < m_companyFields.size(); ++i)
-        if (m_companyFields[i]->text() != record.*kCompanyValues[i])
-            m_companyFields[i]->setText(record.*kCompanyValues[i]);
+    for (const auto &[widget, f] : std::as_const(m_fields))
+        if (f->company && fieldText(widget) != record.*f->text)
+            static_cast<QLineEdit *>(widget)->setText(record.*f->text);
 }
 
 void TfrmConfig::LoadCompanyData()
@@ -620,23 +620,22 @@ void TfrmConfig::SaveCompanyData()
 void TfrmConfig::LoadProgramData()
 {
     showProgramName(cboProgramName, AppConfig->ProgramName);
-    for (const TProgramField &f : programFields(*this)) {
-        if (f.date)
-            static_cast<TDateEdit *>(f.widget)->setValue(AppConfig->*f.date);
-        else if (f.widget != edtFileSizeK)
-            setTextOf(f.widget, AppConfig->*f.text);
-    }
+    for (const auto &[widget, f] : std::as_const(m_fields))
+        if (!f->company)
+            showField(widget, *f, *AppConfig);
     FieldsProgram = AppConfig->ProgramName;
 }
 
 TConfig TfrmConfig::fieldsRecord() const
 {
     TConfig record = *AppConfig;
-    for (const TProgramField &f : programFields(*this)) {
-        if (f.date)
-            record.*f.date = static_cast<TDateEdit *>(f.widget)->date();
+    for (const auto &[widget, f] : m_fields) {
+        if (f->company)
+            continue;
+        if (f->date)
+            record.*f->date = static_cast<TDateEdit *>(widget)->date();
         else
-            record.*f.text = fieldText(f.widget);
+            record.*f->text = fieldText(widget);
     }
     record.ProgramName = cboProgramName->currentText();
     return record;
@@ -663,12 +662,13 @@ void TfrmConfig::ClearProgram()
 {
     setProgramNameText(QString());
     // A new program has no dates until the user gives them.
-    for (const TProgramField &f : programFields(*this)) {
+    TConfig empty;
+    for (const TField &f : Fields)
         if (f.date)
-            static_cast<TDateEdit *>(f.widget)->setValue(ZeroDate);
-        else if (f.widget != edtFileSizeK)
-            setTextOf(f.widget, QString());
-    }
+            empty.*f.date = ZeroDate;
+    for (const auto &[widget, f] : std::as_const(m_fields))
+        if (!f->company)
+            showField(widget, *f, empty);
     FieldsProgram.clear();
 }
 
@@ -850,13 +850,19 @@ void TfrmConfig::showImportWarnings(const TPadData &pad)
         Dialogs().message(ApplicationTitle(), pad.Warnings.join(u'\n'), TDialogs::Icon::Warning, this);
 }
 
+QWidget *TfrmConfig::fieldWidget(const QString &name) const
+{
+    const TField *f = FieldNamed(name);
+    return f && f->widget ? findChild<QWidget *>(QLatin1String(f->widget)) : nullptr;
+}
+
 TConfig TfrmConfig::padRecord() const
 {
     TConfig record = fieldsRecord();
     readCompany(record);
-    record.License = ownItem(cboLicense, kLicenses);
-    record.OS = ownItem(cboOS, kSystems);
-    record.Install = ownItem(cboInstall, kInstallKinds);
+    for (const auto &[widget, f] : m_fields)
+        if (f->items && !f->severalItems)
+            record.*f->text = ownItem(static_cast<const QComboBox *>(widget), f->items());
     return record;
 }
 
@@ -866,7 +872,7 @@ void TfrmConfig::showPadFindings(const QList<TPadFinding> &findings)
     for (const TPadFinding &f : findings) {
         // The field as its label names it on the page, else as the rule does.
         QString name = f.title;
-        if (QWidget *field = fieldNamed(*this, f.field))
+        if (QWidget *field = fieldWidget(f.field))
             for (const QLabel *label : findChildren<QLabel *>())
                 if (label->buddy() == field)
                     name = label->text().remove(u'&').remove(QRegularExpression(QStringLiteral(":\\s*$")));
@@ -885,7 +891,7 @@ void TfrmConfig::showPadFindings(const QList<TPadFinding> &findings)
 
 void TfrmConfig::padFindingActivated(QTreeWidgetItem *item)
 {
-    QWidget *field = fieldNamed(*this, item->data(0, Qt::UserRole).toString());
+    QWidget *field = fieldWidget(item->data(0, Qt::UserRole).toString());
     if (!field)
         return;
     for (int i = 0; i < PageControl1->count(); ++i)
@@ -988,12 +994,9 @@ void TfrmConfig::restoreEdits(const TPendingEdits &edits)
     if (DM1 && edits.fieldsProgram.compare(DM1->CurrentProgram(), Qt::CaseInsensitive) != 0
         && DM1->StoredProgramName(edits.fieldsProgram))
         DM1->LoadProgram(edits.fieldsProgram);
-    for (const TProgramField &f : programFields(*this)) {
-        if (f.date)
-            static_cast<TDateEdit *>(f.widget)->setValue(edits.values.*f.date);
-        else if (f.widget != edtFileSizeK)
-            setTextOf(f.widget, edits.values.*f.text);
-    }
+    for (const auto &[widget, f] : std::as_const(m_fields))
+        if (!f->company)
+            showField(widget, *f, edits.values);
     setProgramNameText(edits.values.ProgramName);
     FieldsProgram = edits.fieldsProgram;
     ProgramChanged = true;

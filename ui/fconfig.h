@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <utility>
 
 class QAction;
 class QCheckBox;
@@ -33,6 +34,8 @@ QString fieldText(const QWidget *w);
 // The handlers throw on failure (a data store error, a file that cannot be
 // read); the menus, the button and the program drop-down show the error and
 // the step ends there.
+struct TField;
+
 class TfrmConfig final : public QDialog
 {
     Q_OBJECT
@@ -221,11 +224,15 @@ private:
     // The company details and the program fields as they stand, unsaved
     // edits included; the drop-downs' translated items as their English ones.
     TConfig padRecord() const;
+    // The widget of the registry field of that name (nullptr: none here).
+    QWidget *fieldWidget(const QString &name) const;
     // Lists the findings (or hides the list when there are none).
     void showPadFindings(const QList<TPadFinding> &findings);
     void padFindingActivated(QTreeWidgetItem *item);
 
-    QList<QLineEdit *> m_companyFields; // in AppConfig's order
+    // The widget of each registry field the window edits, the program name
+    // aside (cboProgramName).
+    QList<std::pair<QWidget *, const TField *>> m_fields;
     bool m_closed = false;
     bool m_ending = false;
 };

@@ -1,16 +1,32 @@
 #pragma once
 
+#include "fieldregistry.h"
+
 #include <QString>
 
 class TConfig;
 
-// The rows of the data selector: the twelve company details, an empty row
-// that separates them from the program, then the current program record. Each
-// row has an English heading (translated by the window) and a value taken
-// from a TConfig.
-constexpr int DataRowCount = 42;
+// The rows of the data selector: the fields of the registry that have a
+// heading, in its order, with an empty row that separates the company
+// details from the program record before the first program row. Each row has
+// an English heading (translated by the window) and a value taken from a
+// TConfig.
+namespace DataRowsDetail {
+constexpr int headedBefore(bool program)
+{
+    int n = 0;
+    for (const TField &f : FieldRegistry) {
+        if (program && !f.company)
+            return n;
+        n += f.heading ? 1 : 0;
+    }
+    return n;
+}
+} // namespace DataRowsDetail
+
+constexpr int DataRowCount = DataRowsDetail::headedBefore(false) + 1;
 // The empty row between the company and the program rows.
-constexpr int DataSeparatorRow = 12;
+constexpr int DataSeparatorRow = DataRowsDetail::headedBefore(true);
 constexpr int FirstProgramRow = DataSeparatorRow + 1;
 
 // The English heading of a row; empty for the separator row.

@@ -3,6 +3,7 @@
 #include "config.h"
 #include "datarows.h"
 #include "errors.h"
+#include "fieldregistry.h"
 #include "filestamp.h"
 #include "localeformat.h"
 #include "translatemsg.h"
@@ -21,21 +22,27 @@ const QString TrapWords = QStringLiteral("!trap");
 const QString SearchWords = QStringLiteral("!search");
 const QString SubscribeWords = QStringLiteral("!subscribe");
 
-// The descriptions, longest first, with the length each is written for.
-const std::array<std::pair<const char16_t *, int>, 5> Descriptions = {{
-    {u"Desc800", 800},
-    {u"Desc450", 450},
-    {u"Desc250", 250},
-    {u"Desc80", 80},
-    {u"Desc45", 45},
-}};
+// The descriptions (by their data selector heading), longest first, with
+// the length each is written for.
+const QList<std::pair<QString, int>> &descriptions()
+{
+    static const QList<std::pair<QString, int>> list = [] {
+        QList<std::pair<QString, int>> out;
+        for (const TField &f : Fields)
+            if (f.fillLength > 0)
+                out.append({QString::fromLatin1(f.heading), f.fillLength});
+        std::sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+        return out;
+    }();
+    return list;
+}
 
 bool isDescription(const QString &heading)
 {
     if (heading == DescriptionGroup)
         return true;
-    for (const auto &[name, length] : Descriptions) {
-        if (heading == QStringView(name))
+    for (const auto &[name, length] : descriptions()) {
+        if (heading == name)
             return true;
     }
     return false;
@@ -241,8 +248,7 @@ TFormChoice chooseDescription(const TFormControl &control, const TLimits &limits
     if (!limits.any() && heading != DescriptionGroup)
         return shape(control, limits, heading, values.value(heading));
     TFormOutcome why = TFormOutcome::Empty;
-    for (const auto &[name, length] : Descriptions) {
-        const QString row = QString::fromUtf16(name);
+    for (const auto &[row, length] : descriptions()) {
         const QString value = values.value(row);
         if (value.isEmpty())
             continue;

@@ -1,6 +1,7 @@
 #include "padfile.h"
 
 #include "config.h"
+#include "fieldregistry.h"
 #include "filestamp.h"
 #include "textfile.h"
 #include "translatemsg.h"
@@ -15,144 +16,44 @@
 
 namespace {
 
-using PadField = std::optional<QString> TPadData::*;
+// Values are kept in slots: one per element path of a registry row.
+constexpr int kPartCount = int(std::tuple_size_v<decltype(TField::pad)>);
+constexpr int kSlotCount = int(std::size(FieldRegistry)) * kPartCount;
 
-// The fields a PAD file fills, paired with the settings' fields.
-struct TFieldDef
+int slotOf(const TField &f, int part)
 {
-    PadField pad;
-    QString TConfig::*config;
-    bool company;
-    bool multiLine;
-};
-
-const TFieldDef kFields[] = {
-    {&TPadData::Company, &TConfig::Company, true, false},
-    {&TPadData::WebSite, &TConfig::WebSite, true, false},
-    {&TPadData::EMail, &TConfig::EMail, true, false},
-    {&TPadData::Contact, &TConfig::Contact, true, false},
-    {&TPadData::ContactEMail, &TConfig::ContactEMail, true, false},
-    {&TPadData::TelNo, &TConfig::TelNo, true, false},
-    {&TPadData::Addr1, &TConfig::Addr1, true, false},
-    {&TPadData::Addr2, &TConfig::Addr2, true, false},
-    {&TPadData::City, &TConfig::City, true, false},
-    {&TPadData::State, &TConfig::State, true, false},
-    {&TPadData::Country, &TConfig::Country, true, false},
-    {&TPadData::Postal, &TConfig::Postal, true, false},
-    {&TPadData::ProgramName, &TConfig::ProgramName, false, false},
-    {&TPadData::Version, &TConfig::Version, false, false},
-    {&TPadData::ProgUrl, &TConfig::ProgUrl, false, false},
-    {&TPadData::PurchaseUrl, &TConfig::PurchaseUrl, false, false},
-    {&TPadData::Keywords, &TConfig::Keywords, false, false},
-    {&TPadData::FileSize, &TConfig::FileSize, false, false},
-    {&TPadData::Price, &TConfig::Price, false, false},
-    {&TPadData::License, &TConfig::License, false, false},
-    {&TPadData::OS, &TConfig::OS, false, false},
-    {&TPadData::TrialPeriod, &TConfig::TrialPeriod, false, false},
-    {&TPadData::ScreenUrl, &TConfig::ScreenUrl, false, false},
-    {&TPadData::IconUrl, &TConfig::IconUrl, false, false},
-    {&TPadData::DLUrl1, &TConfig::DLUrl1, false, false},
-    {&TPadData::DLUrl2, &TConfig::DLUrl2, false, false},
-    {&TPadData::DLUrl3, &TConfig::DLUrl3, false, false},
-    {&TPadData::DLUrl4, &TConfig::DLUrl4, false, false},
-    {&TPadData::PADUrl, &TConfig::PADUrl, false, false},
-    {&TPadData::SysReq, &TConfig::SysReq, false, true},
-    {&TPadData::Desc45, &TConfig::Desc45, false, false},
-    {&TPadData::Desc80, &TConfig::Desc80, false, false},
-    {&TPadData::Desc250, &TConfig::Desc250, false, true},
-    {&TPadData::Desc450, &TConfig::Desc450, false, true},
-    {&TPadData::Desc800, &TConfig::Desc800, false, true},
-    {&TPadData::Install, &TConfig::Install, false, false},
-};
-constexpr int kFieldCount = int(std::size(kFields));
-
-// Elements that are parts of one field: the contact's names and the dates.
-enum Part { NoPart, ContactFirst, ContactLast, ReleaseMonth, ReleaseDay, ReleaseYear, ExpireMonth, ExpireDay,
-            ExpireYear, PartEnd };
-// Values are kept in slots: one per field, then one per part.
-constexpr int kSlotCount = kFieldCount + PartEnd - 1;
-
-struct TTagDef
-{
-    const char *tag; // lower case
-    PadField field;
-    Part part;
-    bool english; // read inside <English> only, and only there
-};
-
-const TTagDef kTags[] = {
-    {"company_name", &TPadData::Company, NoPart, false},
-    {"address_1", &TPadData::Addr1, NoPart, false},
-    {"address_2", &TPadData::Addr2, NoPart, false},
-    {"city_town", &TPadData::City, NoPart, false},
-    {"state_province", &TPadData::State, NoPart, false},
-    {"zip_postal_code", &TPadData::Postal, NoPart, false},
-    {"country", &TPadData::Country, NoPart, false},
-    {"company_website_url", &TPadData::WebSite, NoPart, false},
-    {"contact_email", &TPadData::ContactEMail, NoPart, false},
-    {"contact_first_name", nullptr, ContactFirst, false},
-    {"contact_last_name", nullptr, ContactLast, false},
-    {"general_email", &TPadData::EMail, NoPart, false},
-    {"general_phone", &TPadData::TelNo, NoPart, false},
-    {"program_name", &TPadData::ProgramName, NoPart, false},
-    {"program_version", &TPadData::Version, NoPart, false},
-    {"program_release_month", nullptr, ReleaseMonth, false},
-    {"program_release_day", nullptr, ReleaseDay, false},
-    {"program_release_year", nullptr, ReleaseYear, false},
-    {"program_cost_dollars", &TPadData::Price, NoPart, false},
-    {"program_type", &TPadData::License, NoPart, false},
-    {"program_install_support", &TPadData::Install, NoPart, false},
-    {"program_os_support", &TPadData::OS, NoPart, false},
-    {"program_system_requirements", &TPadData::SysReq, NoPart, false},
-    {"file_size_bytes", &TPadData::FileSize, NoPart, false},
-    {"expire_count", &TPadData::TrialPeriod, NoPart, false},
-    {"expire_month", nullptr, ExpireMonth, false},
-    {"expire_day", nullptr, ExpireDay, false},
-    {"expire_year", nullptr, ExpireYear, false},
-    {"application_info_url", &TPadData::ProgUrl, NoPart, false},
-    {"application_order_url", &TPadData::PurchaseUrl, NoPart, false},
-    {"application_screenshot_url", &TPadData::ScreenUrl, NoPart, false},
-    {"application_icon_url", &TPadData::IconUrl, NoPart, false},
-    {"application_xml_file_url", &TPadData::PADUrl, NoPart, false},
-    {"primary_download_url", &TPadData::DLUrl1, NoPart, false},
-    {"secondary_download_url", &TPadData::DLUrl2, NoPart, false},
-    {"additional_download_url_1", &TPadData::DLUrl3, NoPart, false},
-    {"additional_download_url_2", &TPadData::DLUrl4, NoPart, false},
-    {"trial_license_type", &TPadData::License, NoPart, false},
-    {"keywords", &TPadData::Keywords, NoPart, true},
-    {"char_desc_45", &TPadData::Desc45, NoPart, true},
-    {"char_desc_80", &TPadData::Desc80, NoPart, true},
-    {"char_desc_250", &TPadData::Desc250, NoPart, true},
-    {"char_desc_450", &TPadData::Desc450, NoPart, true},
-    {"char_desc_2000", &TPadData::Desc800, NoPart, true},
-};
-
-int fieldSlot(PadField field)
-{
-    for (int i = 0; i < kFieldCount; ++i)
-        if (kFields[i].pad == field)
-            return i;
-    Q_UNREACHABLE();
-}
-
-int partSlot(Part part)
-{
-    return kFieldCount + part - 1;
+    return int(&f - Fields.data()) * kPartCount + part;
 }
 
 struct TTag
 {
     int slot;
-    bool english;
+    bool english; // read inside <English> only, and only there
 };
+
+// The element's name, the last step of its path, in lower case.
+QString tagOf(const char *path)
+{
+    const QString p = QString::fromLatin1(path);
+    return p.mid(p.lastIndexOf(u'/') + 1).toLower();
+}
 
 // Known elements by lower-case name.
 const QHash<QString, TTag> &knownTags()
 {
     static const QHash<QString, TTag> tags = [] {
         QHash<QString, TTag> out;
-        for (const TTagDef &t : kTags)
-            out.insert(QString::fromLatin1(t.tag), {t.field ? fieldSlot(t.field) : partSlot(t.part), t.english});
+        auto add = [&out](const TField &f, const char *path, int part) {
+            const bool english = QLatin1String(path).contains(QLatin1String("/Program_Descriptions/English/"));
+            out.insert(tagOf(path), {slotOf(f, part), english});
+        };
+        for (const TField &f : Fields) {
+            for (int part = 0; part < kPartCount && f.pad[size_t(part)]; ++part)
+                add(f, f.pad[size_t(part)], part);
+            // Read into the same slot: the later element wins.
+            if (f.padAlsoRead)
+                add(f, f.padAlsoRead, 0);
+        }
         return out;
     }();
     return tags;
@@ -160,7 +61,7 @@ const QHash<QString, TTag> &knownTags()
 
 bool isMultiLine(int slot)
 {
-    return slot < kFieldCount && kFields[slot].multiLine;
+    return Fields[size_t(slot / kPartCount)].multiLine;
 }
 
 // The text of one entity or character reference (name without '&' and ';'),
@@ -570,11 +471,11 @@ bool isDigits(QStringView s, qsizetype minSize, qsizetype maxSize)
 
 // A date from its year, month and day elements. Unset when all are missing or
 // empty; unset with a warning when they name no valid date.
-std::optional<QDate> partsDate(const TPadScanner &scan, Part month, const char *warning, QStringList &warnings)
+std::optional<QDate> partsDate(const TPadScanner &scan, const TField &f, QStringList &warnings)
 {
-    const QString &m = scan.found[partSlot(month)].value;
-    const QString &d = scan.found[partSlot(Part(month + 1))].value;
-    const QString &y = scan.found[partSlot(Part(month + 2))].value;
+    const QString &m = scan.found[slotOf(f, 0)].value;
+    const QString &d = scan.found[slotOf(f, 1)].value;
+    const QString &y = scan.found[slotOf(f, 2)].value;
     if (m.isEmpty() && d.isEmpty() && y.isEmpty())
         return std::nullopt;
     if (isDigits(y, 4, 4) && isDigits(m, 1, 2) && isDigits(d, 1, 2)) {
@@ -582,7 +483,7 @@ std::optional<QDate> partsDate(const TPadScanner &scan, Part month, const char *
         if (date.isValid())
             return date;
     }
-    warnings << TranslateMsg(QString::fromLatin1(warning)).arg(y + u'-' + m + u'-' + d);
+    warnings << TranslateMsg(QString::fromLatin1(f.padBadDate)).arg(y + u'-' + m + u'-' + d);
     return std::nullopt;
 }
 
@@ -595,8 +496,8 @@ QString padMessage(const char *text, const QString &fileName)
 
 bool TPadData::hasCompany() const
 {
-    for (const TFieldDef &f : kFields)
-        if (f.company && this->*f.pad)
+    for (const TField &f : Fields)
+        if (f.company && f.padText && this->*f.padText)
             return true;
     return false;
 }
@@ -612,18 +513,25 @@ TPadData ReadPad(const QByteArray &bytes, const QString &fileName)
         throw EPadError(padMessage("%1 holds no PAD data; nothing was imported.", fileName));
 
     TPadData pad;
-    for (int slot = 0; slot < kFieldCount; ++slot)
-        if (scan.found[slot].order >= 0)
-            pad.*kFields[slot].pad = scan.found[slot].value;
-    const auto &first = scan.found[partSlot(ContactFirst)];
-    const auto &last = scan.found[partSlot(ContactLast)];
-    if (first.order >= 0 || last.order >= 0)
-        pad.Contact = (first.value.isEmpty() || last.value.isEmpty()) ? first.value + last.value
-                                                                     : first.value + u' ' + last.value;
-    pad.FileDate = partsDate(scan, ReleaseMonth, "Imported, but the release date %1 is not a valid date.",
-                             pad.Warnings);
-    pad.ExpireDate = partsDate(scan, ExpireMonth, "Imported, but the expiry date %1 is not a valid date.",
-                               pad.Warnings);
+    for (const TField &f : Fields) {
+        switch (f.padForm) {
+        case TPadForm::Text:
+            if (f.padText && scan.found[slotOf(f, 0)].order >= 0)
+                pad.*f.padText = scan.found[slotOf(f, 0)].value;
+            break;
+        case TPadForm::NameParts: {
+            const auto &first = scan.found[slotOf(f, 0)];
+            const auto &last = scan.found[slotOf(f, 1)];
+            if (first.order >= 0 || last.order >= 0)
+                pad.*f.padText = (first.value.isEmpty() || last.value.isEmpty()) ? first.value + last.value
+                                                                                : first.value + u' ' + last.value;
+            break;
+        }
+        case TPadForm::DateParts:
+            pad.*f.padDate = partsDate(scan, f, pad.Warnings);
+            break;
+        }
+    }
     return pad;
 }
 
@@ -673,17 +581,22 @@ TPadData ReadPadFile(const QString &path, TPadTarget target)
 
 void ApplyPadCompany(const TPadData &pad, TConfig &config)
 {
-    for (const TFieldDef &f : kFields)
-        if (f.company)
-            config.*f.config = (pad.*f.pad).value_or(QString());
+    // Every company value comes from the file; one it lacks is cleared, so
+    // the page shows one company.
+    for (const TField &f : Fields)
+        if (f.company && f.padText)
+            config.*f.text = (pad.*f.padText).value_or(QString());
 }
 
 void ApplyPadProgram(const TPadData &pad, TConfig &config, QDate noDate)
 {
-    for (const TFieldDef &f : kFields)
-        if (!f.company)
-            config.*f.config = (pad.*f.pad).value_or(QString());
-    config.FileDate = pad.FileDate.value_or(noDate);
-    config.ExpireDate = pad.ExpireDate.value_or(noDate);
+    for (const TField &f : Fields) {
+        if (f.company)
+            continue;
+        if (f.padText)
+            config.*f.text = (pad.*f.padText).value_or(QString());
+        else if (f.padDate)
+            config.*f.date = (pad.*f.padDate).value_or(noDate);
+    }
     config.FileSizeK = FileSizeKB(config.FileSize);
 }

@@ -40,6 +40,11 @@ struct TPadData
     std::optional<QString> State;
     std::optional<QString> Country;
     std::optional<QString> Postal;
+    std::optional<QString> AuthorFirstName;
+    std::optional<QString> AuthorLastName;
+    std::optional<QString> AuthorEMail;
+    std::optional<QString> SalesEMail;
+    std::optional<QString> SupportEMail;
 
     // Program record: every field a PAD file can carry. Limitations, RevNotes
     // and FileSizeK have no PAD element. Keywords and the descriptions come
@@ -69,6 +74,9 @@ struct TPadData
     std::optional<QString> Desc450;
     std::optional<QString> Desc800;
     std::optional<QString> Install;
+    std::optional<QString> ReleaseStatus;
+    std::optional<QString> Languages;
+    std::optional<QString> CategoryClass;
     // Unset when the file leaves the date's month, day and year empty or
     // names no valid date; the second case adds a warning.
     std::optional<QDate> FileDate;
@@ -78,7 +86,7 @@ struct TPadData
     // but the expiry date 2024-13-01 is not a valid date.").
     QStringList Warnings;
 
-    // Whether the file names any of the twelve company details.
+    // Whether the file names any of the company details.
     bool hasCompany() const;
 };
 

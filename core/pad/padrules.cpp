@@ -1,5 +1,6 @@
 #include "padrules.h"
 
+#include "fieldregistry.h"
 #include "padfile.h"
 #include "translatemsg.h"
 
@@ -117,7 +118,7 @@ QList<TPadRule> ParsePadRules(const QString &text)
             throw bad(u"not four fields separated by tabs"_qs);
         if (parts[0].endsWith(u"/Signature"_qs))
             continue;
-        TPadRule rule{parts[0], parts[2], parts[3].trimmed(), PadRulePattern(parts[1])};
+        TPadRule rule{parts[0], parts[2], parts[3].trimmed(), parts[1], PadRulePattern(parts[1])};
         if (!rule.pattern.isValid())
             throw bad(rule.pattern.errorString());
         out.append(rule);
@@ -201,58 +202,9 @@ QList<TPadFailure> CheckPadRules(const QHash<QString, QString> &elements)
 
 QString PadElementField(const QString &path)
 {
-    static const QHash<QString, QString> fields = [] {
-        const std::pair<const char *, const char *> items[] = {
-            {"Company_Info/Company_Name", "Company"},
-            {"Company_Info/Address_1", "Addr1"},
-            {"Company_Info/Address_2", "Addr2"},
-            {"Company_Info/City_Town", "City"},
-            {"Company_Info/State_Province", "State"},
-            {"Company_Info/Zip_Postal_Code", "Postal"},
-            {"Company_Info/Country", "Country"},
-            {"Company_Info/Company_WebSite_URL", "WebSite"},
-            {"Company_Info/Contact_Info/Contact_First_Name", "Contact"},
-            {"Company_Info/Contact_Info/Contact_Last_Name", "Contact"},
-            {"Company_Info/Contact_Info/Contact_Email", "ContactEMail"},
-            {"Company_Info/Support_Info/General_Email", "EMail"},
-            {"Company_Info/Support_Info/General_Phone", "TelNo"},
-            {"Program_Info/Program_Name", "ProgramName"},
-            {"Program_Info/Program_Version", "Version"},
-            {"Program_Info/Program_Release_Month", "FileDate"},
-            {"Program_Info/Program_Release_Day", "FileDate"},
-            {"Program_Info/Program_Release_Year", "FileDate"},
-            {"Program_Info/Program_Cost_Dollars", "Price"},
-            {"Program_Info/Program_Type", "License"},
-            {"Program_Info/Program_Install_Support", "Install"},
-            {"Program_Info/Program_OS_Support", "OS"},
-            {"Program_Info/Program_System_Requirements", "SysReq"},
-            {"Program_Info/File_Info/File_Size_Bytes", "FileSize"},
-            {"Program_Info/File_Info/File_Size_K", "FileSize"},
-            {"Program_Info/File_Info/File_Size_MB", "FileSize"},
-            {"Program_Info/Expire_Info/Expire_Count", "TrialPeriod"},
-            {"Program_Info/Expire_Info/Expire_Month", "ExpireDate"},
-            {"Program_Info/Expire_Info/Expire_Day", "ExpireDate"},
-            {"Program_Info/Expire_Info/Expire_Year", "ExpireDate"},
-            {"Program_Descriptions/English/Keywords", "Keywords"},
-            {"Program_Descriptions/English/Char_Desc_45", "Desc45"},
-            {"Program_Descriptions/English/Char_Desc_80", "Desc80"},
-            {"Program_Descriptions/English/Char_Desc_250", "Desc250"},
-            {"Program_Descriptions/English/Char_Desc_450", "Desc450"},
-            {"Program_Descriptions/English/Char_Desc_2000", "Desc800"},
-            {"Web_Info/Application_URLs/Application_Info_URL", "ProgUrl"},
-            {"Web_Info/Application_URLs/Application_Order_URL", "PurchaseUrl"},
-            {"Web_Info/Application_URLs/Application_Screenshot_URL", "ScreenUrl"},
-            {"Web_Info/Application_URLs/Application_Icon_URL", "IconUrl"},
-            {"Web_Info/Application_URLs/Application_XML_File_URL", "PADUrl"},
-            {"Web_Info/Download_URLs/Primary_Download_URL", "DLUrl1"},
-            {"Web_Info/Download_URLs/Secondary_Download_URL", "DLUrl2"},
-            {"Web_Info/Download_URLs/Additional_Download_URL_1", "DLUrl3"},
-            {"Web_Info/Download_URLs/Additional_Download_URL_2", "DLUrl4"},
-        };
-        QHash<QString, QString> out;
-        for (const auto &[element, field] : items)
-            out.insert(u"XML_DIZ_INFO/"_qs + QLatin1String(element), QString::fromLatin1(field));
-        return out;
-    }();
-    return fields.value(path);
+    for (const TField &f : FieldRegistry)
+        for (const char *element : f.pad)
+            if (element && path == QLatin1String(element))
+                return QString::fromLatin1(f.name);
+    return {};
 }

@@ -16,6 +16,7 @@ struct TPadRule
     QString path;
     QString title;
     QString description; // as published ("Text string 2-40 characters")
+    QString expression; // as published (Perl-style)
     QRegularExpression pattern;
 };
 

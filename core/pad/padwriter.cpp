@@ -3,6 +3,7 @@
 #include "config.h"
 #include "errors.h"
 #include "padrules.h"
+#include "fieldregistry.h"
 #include "safefile.h"
 #include "translatemsg.h"
 #include "version.h"
@@ -97,46 +98,195 @@ TPadSizes padSizes(const QString &size)
     return {digits, QString::number(bytes / 1024), mbText};
 }
 
-// Lines of tab-indented elements.
+// Lines of tab-indented elements, each given by its path: the groups on
+// the way are opened and closed as the paths go.
 class TPadOut
 {
 public:
-    void open(const char *name)
+    void value(QStringView path, const QString &text)
     {
-        line(u"<%1>"_qs.arg(QLatin1String(name)));
-        m_path << QString::fromLatin1(name);
+        QList<QStringView> steps = path.split(u'/');
+        const QStringView name = steps.takeLast();
+        qsizetype same = 0;
+        while (same < m_open.size() && same < steps.size() && m_open[same] == steps[same])
+            ++same;
+        closeTo(same);
+        for (qsizetype i = same; i < steps.size(); ++i) {
+            line(u"<%1>"_qs.arg(steps[i]));
+            m_open.append(steps[i].toString());
+        }
+        // The value goes in as the rules take it (padValue).
+        line(u"<%1>%2</%1>"_qs.arg(name, xmlText(padValue(path.toString(), text))));
     }
-    void close(const char *name)
+    const QString &finish()
     {
-        m_path.removeLast();
-        line(u"</%1>"_qs.arg(QLatin1String(name)));
+        closeTo(0);
+        return m_text;
     }
-    // The value goes in as the rules take it (padValue).
-    void value(const char *name, const QString &text)
-    {
-        const QString path = m_path.join(u'/') + u'/' + QLatin1String(name);
-        line(u"<%1>%2</%1>"_qs.arg(QLatin1String(name), xmlText(padValue(path, text))));
-    }
-    const QString &text() const { return m_text; }
 
 private:
+    void closeTo(qsizetype depth)
+    {
+        while (m_open.size() > depth)
+            line(u"</%1>"_qs.arg(m_open.takeLast()));
+    }
     void line(const QString &text)
     {
-        m_text += QString(m_path.size(), u'\t');
+        m_text += QString(m_open.size(), u'\t');
         m_text += text;
         m_text += u'\n';
     }
 
     QString m_text = u"<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"_qs;
-    QStringList m_path; // of the open elements
+    QStringList m_open;
 };
 
-void writeDate(TPadOut &out, QDate date, const char *month, const char *day, const char *year)
+// The value of one element of a registry field: its part of the field.
+QString fieldPart(const TField &f, int part, const TConfig &c)
 {
-    const bool set = hasDate(date);
-    out.value(month, set ? QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0')) : QString());
-    out.value(day, set ? QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0')) : QString());
-    out.value(year, set ? QString::number(date.year()) : QString());
+    switch (f.padForm) {
+    case TPadForm::NameParts: {
+        const QString name = (c.*f.text).trimmed();
+        const qsizetype space = name.indexOf(u' ');
+        if (part == 0)
+            return space < 0 ? name : name.left(space);
+        return space < 0 ? QString() : name.mid(space + 1).trimmed();
+    }
+    case TPadForm::DateParts: {
+        const QDate d = c.*f.date;
+        if (!hasDate(d))
+            return {};
+        return part == 2 ? QString::number(d.year())
+                         : QStringLiteral("%1").arg(part == 0 ? d.month() : d.day(), 2, 10, QLatin1Char('0'));
+    }
+    case TPadForm::Text:
+        break;
+    }
+    return f.padMap ? f.padMap(c.*f.text) : c.*f.text;
+}
+
+// The elements of the file in their order. One without a value of its own
+// is the registry field's element of that path.
+struct TPadElement
+{
+    const char *path;
+    QString (*value)(const TConfig &c, const QString &editor) = nullptr;
+};
+
+const TPadElement kPadLayout[] = {
+    {"XML_DIZ_INFO/MASTER_PAD_VERSION_INFO/MASTER_PAD_VERSION", [](const TConfig &, const QString &) { return u"3.11"_qs; }},
+    {"XML_DIZ_INFO/MASTER_PAD_VERSION_INFO/MASTER_PAD_EDITOR", [](const TConfig &, const QString &editor) { return editor; }},
+    {"XML_DIZ_INFO/MASTER_PAD_VERSION_INFO/MASTER_PAD_INFO",
+     [](const TConfig &, const QString &) {
+         return u"Portable Application Description: a program's details for download sites."_qs;
+     }},
+    {"XML_DIZ_INFO/Company_Info/Company_Name"},
+    {"XML_DIZ_INFO/Company_Info/Address_1"},
+    {"XML_DIZ_INFO/Company_Info/Address_2"},
+    {"XML_DIZ_INFO/Company_Info/City_Town"},
+    {"XML_DIZ_INFO/Company_Info/State_Province"},
+    {"XML_DIZ_INFO/Company_Info/Zip_Postal_Code"},
+    {"XML_DIZ_INFO/Company_Info/Country"},
+    {"XML_DIZ_INFO/Company_Info/Company_WebSite_URL"},
+    {"XML_DIZ_INFO/Company_Info/Contact_Info/Author_First_Name"},
+    {"XML_DIZ_INFO/Company_Info/Contact_Info/Author_Last_Name"},
+    {"XML_DIZ_INFO/Company_Info/Contact_Info/Author_Email"},
+    {"XML_DIZ_INFO/Company_Info/Contact_Info/Contact_First_Name"},
+    {"XML_DIZ_INFO/Company_Info/Contact_Info/Contact_Last_Name"},
+    {"XML_DIZ_INFO/Company_Info/Contact_Info/Contact_Email"},
+    {"XML_DIZ_INFO/Company_Info/Support_Info/Sales_Email"},
+    {"XML_DIZ_INFO/Company_Info/Support_Info/Support_Email"},
+    {"XML_DIZ_INFO/Company_Info/Support_Info/General_Email"},
+    {"XML_DIZ_INFO/Company_Info/Support_Info/General_Phone"},
+    {"XML_DIZ_INFO/Program_Info/Program_Name"},
+    {"XML_DIZ_INFO/Program_Info/Program_Version"},
+    {"XML_DIZ_INFO/Program_Info/Program_Release_Month"},
+    {"XML_DIZ_INFO/Program_Info/Program_Release_Day"},
+    {"XML_DIZ_INFO/Program_Info/Program_Release_Year"},
+    {"XML_DIZ_INFO/Program_Info/Program_Cost_Dollars"},
+    {"XML_DIZ_INFO/Program_Info/Program_Type"},
+    {"XML_DIZ_INFO/Program_Info/Program_Release_Status"},
+    {"XML_DIZ_INFO/Program_Info/Program_Install_Support"},
+    {"XML_DIZ_INFO/Program_Info/Program_OS_Support"},
+    {"XML_DIZ_INFO/Program_Info/Program_Language"},
+    {"XML_DIZ_INFO/Program_Info/Program_Category_Class"},
+    {"XML_DIZ_INFO/Program_Info/Program_System_Requirements"},
+    {"XML_DIZ_INFO/Program_Info/File_Info/File_Size_Bytes",
+     [](const TConfig &c, const QString &) { return padSizes(c.FileSize).bytes; }},
+    {"XML_DIZ_INFO/Program_Info/File_Info/File_Size_K",
+     [](const TConfig &c, const QString &) { return padSizes(c.FileSize).k; }},
+    {"XML_DIZ_INFO/Program_Info/File_Info/File_Size_MB",
+     [](const TConfig &c, const QString &) { return padSizes(c.FileSize).mb; }},
+    {"XML_DIZ_INFO/Program_Info/Expire_Info/Has_Expire_Info",
+     [](const TConfig &c, const QString &) {
+         return !c.TrialPeriod.isEmpty() || hasDate(c.ExpireDate) ? u"Y"_qs : u"N"_qs;
+     }},
+    {"XML_DIZ_INFO/Program_Info/Expire_Info/Expire_Count"},
+    {"XML_DIZ_INFO/Program_Info/Expire_Info/Expire_Based_On",
+     [](const TConfig &c, const QString &) { return c.TrialPeriod.isEmpty() ? QString() : u"Days"_qs; }},
+    {"XML_DIZ_INFO/Program_Info/Expire_Info/Expire_Month"},
+    {"XML_DIZ_INFO/Program_Info/Expire_Info/Expire_Day"},
+    {"XML_DIZ_INFO/Program_Info/Expire_Info/Expire_Year"},
+    {"XML_DIZ_INFO/Program_Descriptions/English/Keywords"},
+    {"XML_DIZ_INFO/Program_Descriptions/English/Char_Desc_45"},
+    {"XML_DIZ_INFO/Program_Descriptions/English/Char_Desc_80"},
+    {"XML_DIZ_INFO/Program_Descriptions/English/Char_Desc_250"},
+    {"XML_DIZ_INFO/Program_Descriptions/English/Char_Desc_450"},
+    {"XML_DIZ_INFO/Program_Descriptions/English/Char_Desc_2000"},
+    {"XML_DIZ_INFO/Web_Info/Application_URLs/Application_Info_URL"},
+    {"XML_DIZ_INFO/Web_Info/Application_URLs/Application_Order_URL"},
+    {"XML_DIZ_INFO/Web_Info/Application_URLs/Application_Screenshot_URL"},
+    {"XML_DIZ_INFO/Web_Info/Application_URLs/Application_Icon_URL"},
+    {"XML_DIZ_INFO/Web_Info/Application_URLs/Application_XML_File_URL"},
+    {"XML_DIZ_INFO/Web_Info/Download_URLs/Primary_Download_URL"},
+    {"XML_DIZ_INFO/Web_Info/Download_URLs/Secondary_Download_URL"},
+    {"XML_DIZ_INFO/Web_Info/Download_URLs/Additional_Download_URL_1"},
+    {"XML_DIZ_INFO/Web_Info/Download_URLs/Additional_Download_URL_2"},
+    {"XML_DIZ_INFO/Permissions/Distribution_Permissions", [](const TConfig &, const QString &) { return QString(); }},
+    {"XML_DIZ_INFO/Permissions/EULA", [](const TConfig &, const QString &) { return QString(); }},
+};
+
+QStringView parentOf(QStringView path)
+{
+    return path.first(std::max<qsizetype>(path.lastIndexOf(u'/'), 0));
+}
+
+// The path of every element in the order of the file, with its registry
+// field and part; a field element that the layout does not place comes last
+// in its group.
+struct TPlaced
+{
+    QString path;
+    const TPadElement *element = nullptr;
+    const TField *field = nullptr;
+    int part = 0;
+};
+
+const QList<TPlaced> &padPlaces()
+{
+    static const QList<TPlaced> places = [] {
+        QList<TPlaced> out;
+        for (const TPadElement &e : kPadLayout)
+            out.append({QString::fromLatin1(e.path), &e});
+        for (const TField &f : Fields) {
+            for (int part = 0; part < int(f.pad.size()) && f.pad[size_t(part)]; ++part) {
+                const QString path = QString::fromLatin1(f.pad[size_t(part)]);
+                auto at = std::find_if(out.begin(), out.end(), [&path](const TPlaced &p) { return p.path == path; });
+                if (at == out.end()) {
+                    // After the last element of its group.
+                    at = out.end();
+                    for (auto i = out.begin(); i != out.end(); ++i)
+                        if (parentOf(i->path) == parentOf(path))
+                            at = i + 1;
+                    at = out.insert(at, {path});
+                }
+                at->field = &f;
+                at->part = part;
+            }
+        }
+        return out;
+    }();
+    return places;
 }
 
 } // namespace
@@ -183,92 +333,10 @@ QList<TPadFinding> CheckPad(const TConfig &config)
 QByteArray WritePad(const TConfig &c, const QString &editor)
 {
     TPadOut out;
-    out.open("XML_DIZ_INFO");
-    out.open("MASTER_PAD_VERSION_INFO");
-    out.value("MASTER_PAD_VERSION", u"3.11"_qs);
-    out.value("MASTER_PAD_EDITOR", editor);
-    out.value("MASTER_PAD_INFO", u"Portable Application Description: a program's details for download sites."_qs);
-    out.close("MASTER_PAD_VERSION_INFO");
-
-    out.open("Company_Info");
-    out.value("Company_Name", c.Company);
-    out.value("Address_1", c.Addr1);
-    out.value("Address_2", c.Addr2);
-    out.value("City_Town", c.City);
-    out.value("State_Province", c.State);
-    out.value("Zip_Postal_Code", c.Postal);
-    out.value("Country", c.Country);
-    out.value("Company_WebSite_URL", c.WebSite);
-    out.open("Contact_Info");
-    const QString contact = c.Contact.trimmed();
-    const qsizetype space = contact.indexOf(u' ');
-    out.value("Contact_First_Name", space < 0 ? contact : contact.left(space));
-    out.value("Contact_Last_Name", space < 0 ? QString() : contact.mid(space + 1).trimmed());
-    out.value("Contact_Email", c.ContactEMail);
-    out.close("Contact_Info");
-    out.open("Support_Info");
-    out.value("General_Email", c.EMail);
-    out.value("General_Phone", c.TelNo);
-    out.close("Support_Info");
-    out.close("Company_Info");
-
-    out.open("Program_Info");
-    out.value("Program_Name", c.ProgramName);
-    out.value("Program_Version", c.Version);
-    writeDate(out, c.FileDate, "Program_Release_Month", "Program_Release_Day", "Program_Release_Year");
-    out.value("Program_Cost_Dollars", c.Price);
-    out.value("Program_Type", PadProgramType(c.License));
-    out.value("Program_Install_Support", PadInstallSupport(c.Install));
-    out.value("Program_OS_Support", PadOsSupport(c.OS));
-    out.value("Program_System_Requirements", c.SysReq);
-    out.open("File_Info");
-    const TPadSizes sizes = padSizes(c.FileSize);
-    out.value("File_Size_Bytes", sizes.bytes);
-    out.value("File_Size_K", sizes.k);
-    out.value("File_Size_MB", sizes.mb);
-    out.close("File_Info");
-    out.open("Expire_Info");
-    const bool expires = !c.TrialPeriod.isEmpty() || hasDate(c.ExpireDate);
-    out.value("Has_Expire_Info", expires ? u"Y"_qs : u"N"_qs);
-    out.value("Expire_Count", c.TrialPeriod);
-    out.value("Expire_Based_On", c.TrialPeriod.isEmpty() ? QString() : u"Days"_qs);
-    writeDate(out, c.ExpireDate, "Expire_Month", "Expire_Day", "Expire_Year");
-    out.close("Expire_Info");
-    out.close("Program_Info");
-
-    out.open("Program_Descriptions");
-    out.open("English");
-    out.value("Keywords", c.Keywords);
-    out.value("Char_Desc_45", c.Desc45);
-    out.value("Char_Desc_80", c.Desc80);
-    out.value("Char_Desc_250", c.Desc250);
-    out.value("Char_Desc_450", c.Desc450);
-    out.value("Char_Desc_2000", c.Desc800);
-    out.close("English");
-    out.close("Program_Descriptions");
-
-    out.open("Web_Info");
-    out.open("Application_URLs");
-    out.value("Application_Info_URL", c.ProgUrl);
-    out.value("Application_Order_URL", c.PurchaseUrl);
-    out.value("Application_Screenshot_URL", c.ScreenUrl);
-    out.value("Application_Icon_URL", c.IconUrl);
-    out.value("Application_XML_File_URL", c.PADUrl);
-    out.close("Application_URLs");
-    out.open("Download_URLs");
-    out.value("Primary_Download_URL", c.DLUrl1);
-    out.value("Secondary_Download_URL", c.DLUrl2);
-    out.value("Additional_Download_URL_1", c.DLUrl3);
-    out.value("Additional_Download_URL_2", c.DLUrl4);
-    out.close("Download_URLs");
-    out.close("Web_Info");
-
-    out.open("Permissions");
-    out.value("Distribution_Permissions", QString());
-    out.value("EULA", QString());
-    out.close("Permissions");
-    out.close("XML_DIZ_INFO");
-    return out.text().toUtf8();
+    for (const TPlaced &p : padPlaces())
+        out.value(p.path, p.element && p.element->value ? p.element->value(c, editor)
+                                                        : p.field ? fieldPart(*p.field, p.part, c) : QString());
+    return out.finish().toUtf8();
 }
 
 QString PadFileName(const QString &programName)

@@ -2,6 +2,7 @@
 
 #include "appdir.h"
 #include "errors.h"
+#include "fieldregistry.h"
 #include "inifile.h"
 #include "localeformat.h"
 #include "translatemsg.h"
@@ -11,8 +12,6 @@ TConfig *AppConfig = nullptr;
 namespace {
 
 const QString kConfig = QStringLiteral("Config");
-const QString kCompany = QStringLiteral("Company");
-const QString kProgram = QStringLiteral("LastProgram");
 const QString kOptions = QStringLiteral("Options");
 
 QString settingsPath()
@@ -20,56 +19,9 @@ QString settingsPath()
     return AppDir() + QStringLiteral("kelsprint.ini");
 }
 
-// The company details in file order, shared by Load and Save.
-struct StringKey
+QString latin(const char *text)
 {
-    const char16_t *key;
-    QString TConfig::*field;
-};
-const StringKey kCompanyKeys[] = {
-    {u"Company", &TConfig::Company}, {u"WebSite", &TConfig::WebSite},
-    {u"EMail", &TConfig::EMail},     {u"Contact", &TConfig::Contact},
-    {u"ContactEMail", &TConfig::ContactEMail}, {u"TelNo", &TConfig::TelNo},
-    {u"Addr1", &TConfig::Addr1},     {u"Addr2", &TConfig::Addr2},
-    {u"City", &TConfig::City},       {u"State", &TConfig::State},
-    {u"Country", &TConfig::Country}, {u"Postal", &TConfig::Postal},
-};
-
-// "LastProgram" keys from "ProgramName" to "Keywords", read before FileSize.
-const StringKey kProgramHead[] = {
-    {u"ProgramName", &TConfig::ProgramName},
-    {u"Version", &TConfig::Version},
-    {u"ProgUrl", &TConfig::ProgUrl},
-    {u"Keywords", &TConfig::Keywords},
-};
-
-// "LastProgram" keys after FileSize, up to the dates.
-const StringKey kProgramTail[] = {
-    {u"Price", &TConfig::Price},
-    {u"License", &TConfig::License},
-    {u"OS", &TConfig::OS},
-    {u"Install", &TConfig::Install},
-    {u"TrialPeriod", &TConfig::TrialPeriod},
-    {u"ScreenUrl", &TConfig::ScreenUrl},
-    {u"IconUrl", &TConfig::IconUrl},
-    {u"DLUrl1", &TConfig::DLUrl1},
-    {u"DLUrl2", &TConfig::DLUrl2},
-    {u"DLUrl3", &TConfig::DLUrl3},
-    {u"DLUrl4", &TConfig::DLUrl4},
-    {u"PADUrl", &TConfig::PADUrl},
-    {u"SysReq", &TConfig::SysReq},
-    {u"Limitations", &TConfig::Limitations},
-    {u"RevNotes", &TConfig::RevNotes},
-    {u"Desc45", &TConfig::Desc45},
-    {u"Desc80", &TConfig::Desc80},
-    {u"Desc250", &TConfig::Desc250},
-    {u"Desc450", &TConfig::Desc450},
-    {u"Desc800", &TConfig::Desc800},
-};
-
-QString key(const char16_t *k)
-{
-    return QString::fromUtf16(k);
+    return QString::fromLatin1(text);
 }
 
 // The settings file; a file that exists but cannot be read is an error.
@@ -82,9 +34,9 @@ TIniFile readSettings()
     return ini;
 }
 
-QDate readDate(const TIniFile &ini, const QString &k)
+QDate readDate(const TIniFile &ini, const QString &section, const QString &k)
 {
-    const QString text = ini.readString(kProgram, k, QString());
+    const QString text = ini.readString(section, k, QString());
     QDate d = parseShortDate(text);
     // The formats follow the chosen language; a file saved before that was
     // so holds the user's own.
@@ -109,14 +61,17 @@ void TConfig::Load()
     LastPADPath = ini.readString(kConfig, QStringLiteral("LastPADPath"), AppDir());
     LastArcPath = ini.readString(kConfig, QStringLiteral("LastArcPath"), AppDir());
     Language = ini.readString(kConfig, QStringLiteral("Language"), QStringLiteral("English"));
-    for (const auto &c : kCompanyKeys)
-        this->*c.field = ini.readString(kCompany, key(c.key), QString());
-    for (const auto &c : kProgramHead)
-        this->*c.field = ini.readString(kProgram, key(c.key), QString());
-
+    for (const TField &f : Fields) {
+        if (!f.key)
+            continue;
+        const QString section = latin(f.section), k = latin(f.key);
+        if (f.isDate())
+            this->*f.date = readDate(ini, section, k);
+        else
+            this->*f.text = ini.readString(section, k, latin(f.keyDefault));
+    }
     // A size that is not a whole number reads as 0, and the rest of the file
     // is read as usual.
-    FileSize = ini.readString(kProgram, QStringLiteral("FileSize"), QStringLiteral("0"));
     bool ok = false;
     const qlonglong size = FileSize.toLongLong(&ok);
     if (!ok) {
@@ -125,13 +80,6 @@ void TConfig::Load()
     } else {
         FileSizeK = QString::number(size / 1024); // C++ division rounds toward zero
     }
-
-    for (const auto &c : kProgramTail) {
-        const QString def = c.field == &TConfig::Install ? QStringLiteral("None") : QString();
-        this->*c.field = ini.readString(kProgram, key(c.key), def);
-    }
-    FileDate = readDate(ini, QStringLiteral("dteFile"));
-    ExpireDate = readDate(ini, QStringLiteral("dteExpire"));
     SiteEffects = true;
     SiteVer = parseLocaleNumber(ini.readString(kOptions, QStringLiteral("SiteVer"), QString()), 1);
     UpdateUrl = ini.readString(kOptions, QStringLiteral("UpdateUrl"), QString());
@@ -145,15 +93,12 @@ void TConfig::Save()
     ini.writeString(kConfig, QStringLiteral("LastPADPath"), LastPADPath);
     ini.writeString(kConfig, QStringLiteral("LastArcPath"), LastArcPath);
     ini.writeString(kConfig, QStringLiteral("Language"), Language);
-    for (const auto &c : kCompanyKeys)
-        ini.writeString(kCompany, key(c.key), this->*c.field);
-    for (const auto &c : kProgramHead)
-        ini.writeString(kProgram, key(c.key), this->*c.field);
-    ini.writeString(kProgram, QStringLiteral("FileSize"), FileSize);
-    for (const auto &c : kProgramTail)
-        ini.writeString(kProgram, key(c.key), this->*c.field);
-    ini.writeString(kProgram, QStringLiteral("dteFile"), dateText(FileDate));
-    ini.writeString(kProgram, QStringLiteral("dteExpire"), dateText(ExpireDate));
+    // Each section's texts, then its dates.
+    for (const bool dates : {false, true})
+        for (const TField &f : Fields)
+            if (f.key && f.isDate() == dates)
+                ini.writeString(latin(f.section), latin(f.key),
+                                dates ? dateText(this->*f.date) : this->*f.text);
     ini.writeString(kOptions, QStringLiteral("SiteVer"), formatLocaleNumber(SiteVer));
     ini.save();
 }

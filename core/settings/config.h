@@ -28,6 +28,12 @@ public:
     QString State;
     QString Country;
     QString Postal;
+    // PAD's author and the addresses for sales and support
+    QString AuthorFirstName;
+    QString AuthorLastName;
+    QString AuthorEMail;
+    QString SalesEMail;
+    QString SupportEMail;
     // The current program record
     QString ProgramName;
     QString Version;
@@ -58,6 +64,10 @@ public:
     QDate FileDate;
     QDate ExpireDate;
     QString Install;
+    // PAD's release status, languages (comma-separated) and category
+    QString ReleaseStatus;
+    QString Languages;
+    QString CategoryClass;
     // View state, never stored
     int DataSelectorHeight = 0;
     int SiteSelectorHeight = 0;

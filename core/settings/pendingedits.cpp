@@ -2,62 +2,47 @@
 
 #include "appdir.h"
 #include "errors.h"
+#include "fieldregistry.h"
 #include "safefile.h"
 #include "translatemsg.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <span>
 
 namespace {
 
-struct TTextField
-{
-    const char *key;
-    QString TConfig::*field;
-};
-
-const TTextField CompanyFields[] = {
-    {"Company", &TConfig::Company}, {"WebSite", &TConfig::WebSite},   {"EMail", &TConfig::EMail},
-    {"Contact", &TConfig::Contact}, {"ContactEMail", &TConfig::ContactEMail}, {"TelNo", &TConfig::TelNo},
-    {"Addr1", &TConfig::Addr1},     {"Addr2", &TConfig::Addr2},       {"City", &TConfig::City},
-    {"State", &TConfig::State},     {"Country", &TConfig::Country},   {"Postal", &TConfig::Postal},
-};
-
-const TTextField ProgramFields[] = {
-    {"ProgramName", &TConfig::ProgramName}, {"Version", &TConfig::Version},
-    {"ProgUrl", &TConfig::ProgUrl},         {"PurchaseUrl", &TConfig::PurchaseUrl},
-    {"Keywords", &TConfig::Keywords},       {"FileSize", &TConfig::FileSize},
-    {"Price", &TConfig::Price},             {"License", &TConfig::License},
-    {"OS", &TConfig::OS},                   {"TrialPeriod", &TConfig::TrialPeriod},
-    {"ScreenUrl", &TConfig::ScreenUrl},     {"IconUrl", &TConfig::IconUrl},
-    {"DLUrl1", &TConfig::DLUrl1},           {"DLUrl2", &TConfig::DLUrl2},
-    {"DLUrl3", &TConfig::DLUrl3},           {"DLUrl4", &TConfig::DLUrl4},
-    {"PADUrl", &TConfig::PADUrl},           {"SysReq", &TConfig::SysReq},
-    {"Limitations", &TConfig::Limitations}, {"RevNotes", &TConfig::RevNotes},
-    {"Desc45", &TConfig::Desc45},           {"Desc80", &TConfig::Desc80},
-    {"Desc250", &TConfig::Desc250},         {"Desc450", &TConfig::Desc450},
-    {"Desc800", &TConfig::Desc800},         {"Install", &TConfig::Install},
-};
-
-const std::pair<const char *, QDate TConfig::*> DateFields[] = {
-    {"FileDate", &TConfig::FileDate},
-    {"ExpireDate", &TConfig::ExpireDate},
-};
-
-QJsonObject texts(const TConfig &c, std::span<const TTextField> fields)
+// The company's fields, or the program record's that are kept (the KB size
+// follows the size); dates are written as yyyy-MM-dd, empty for none.
+QJsonObject fieldValues(const TConfig &c, bool company)
 {
     QJsonObject o;
-    for (const TTextField &f : fields)
-        o.insert(QLatin1String(f.key), c.*f.field);
+    for (const TField &f : Fields) {
+        if (f.company != company || f.derived)
+            continue;
+        if (f.date) {
+            const QDate d = c.*f.date;
+            o.insert(QLatin1String(f.name), d.isValid() && d != ZeroDate ? d.toString(Qt::ISODate) : QString());
+        } else {
+            o.insert(QLatin1String(f.name), c.*f.text);
+        }
+    }
     return o;
 }
 
-void readTexts(const QJsonObject &o, TConfig &c, std::span<const TTextField> fields)
+void readFieldValues(const QJsonObject &o, TConfig &c, bool company)
 {
-    for (const TTextField &f : fields)
-        c.*f.field = o.value(QLatin1String(f.key)).toString();
+    for (const TField &f : Fields) {
+        if (f.company != company || f.derived)
+            continue;
+        const QString text = o.value(QLatin1String(f.name)).toString();
+        if (f.date) {
+            const QDate d = QDate::fromString(text, Qt::ISODate);
+            c.*f.date = d.isValid() ? d : ZeroDate;
+        } else {
+            c.*f.text = text;
+        }
+    }
 }
 
 [[noreturn]] void unreadable(const QString &path, const QString &reason)
@@ -76,14 +61,10 @@ void WritePendingEdits(const QString &path, const TPendingEdits &edits)
 {
     QJsonObject root;
     if (edits.company)
-        root.insert(QStringLiteral("company"), texts(edits.values, CompanyFields));
+        root.insert(QStringLiteral("company"), fieldValues(edits.values, true));
     if (edits.program) {
-        QJsonObject program = texts(edits.values, ProgramFields);
+        QJsonObject program = fieldValues(edits.values, false);
         program.insert(QStringLiteral("fieldsProgram"), edits.fieldsProgram);
-        for (const auto &[key, field] : DateFields) {
-            const QDate d = edits.values.*field;
-            program.insert(QLatin1String(key), d.isValid() && d != ZeroDate ? d.toString(Qt::ISODate) : QString());
-        }
         root.insert(QStringLiteral("program"), program);
     }
     writeFileWhole(path, QJsonDocument(root).toJson());
@@ -105,17 +86,13 @@ std::optional<TPendingEdits> ReadPendingEdits(const QString &path)
     TPendingEdits edits;
     if (const QJsonValue company = root.value(QStringLiteral("company")); company.isObject()) {
         edits.company = true;
-        readTexts(company.toObject(), edits.values, CompanyFields);
+        readFieldValues(company.toObject(), edits.values, true);
     }
     if (const QJsonValue value = root.value(QStringLiteral("program")); value.isObject()) {
         const QJsonObject program = value.toObject();
         edits.program = true;
-        readTexts(program, edits.values, ProgramFields);
+        readFieldValues(program, edits.values, false);
         edits.fieldsProgram = program.value(QStringLiteral("fieldsProgram")).toString();
-        for (const auto &[key, field] : DateFields) {
-            const QDate d = QDate::fromString(program.value(QLatin1String(key)).toString(), Qt::ISODate);
-            edits.values.*field = d.isValid() ? d : ZeroDate;
-        }
     }
     return edits;
 }

@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "errors.h"
+#include "fieldregistry.h"
 #include "filestamp.h"
 #include "makeraccounts.h"
 #include "showerror.h"
@@ -23,52 +24,16 @@ TDM1 *DM1 = nullptr;
 
 namespace {
 
-// The Programs fields in table order and the record fields they hold.
-struct TProgramField
+// The Programs columns after ProgramName: the record that SaveProgram
+// writes.
+std::span<const TField *const> recordFields()
 {
-    const char16_t *field;
-    QString TConfig::*text = nullptr;
-    QDate TConfig::*date = nullptr;
-    bool lines = false; // several lines
-};
+    return std::span(ProgramColumns()).subspan(1);
+}
 
-const TProgramField ProgramFields[] = {
-    {u"ProgramName", &TConfig::ProgramName},
-    {u"Version", &TConfig::Version},
-    {u"ProgramUrl", &TConfig::ProgUrl},
-    {u"PurchaseUrl", &TConfig::PurchaseUrl},
-    {u"PadUrl", &TConfig::PADUrl},
-    {u"Keywords", &TConfig::Keywords},
-    {u"FileSize", &TConfig::FileSize},
-    {u"VersionDate", nullptr, &TConfig::FileDate},
-    {u"Price", &TConfig::Price},
-    {u"License", &TConfig::License},
-    {u"OS", &TConfig::OS},
-    {u"Install", &TConfig::Install},
-    {u"TrialPeriod", &TConfig::TrialPeriod},
-    {u"ExpireDate", nullptr, &TConfig::ExpireDate},
-    {u"ScreenShotUrl", &TConfig::ScreenUrl},
-    {u"IconUrl", &TConfig::IconUrl},
-    {u"Dl1", &TConfig::DLUrl1},
-    {u"Dl2", &TConfig::DLUrl2},
-    {u"Dl3", &TConfig::DLUrl3},
-    {u"Dl4", &TConfig::DLUrl4},
-    {u"SystemReq", &TConfig::SysReq, nullptr, true},
-    {u"Limitations", &TConfig::Limitations, nullptr, true},
-    {u"ReviewerNotes", &TConfig::RevNotes, nullptr, true},
-    {u"Desc45", &TConfig::Desc45},
-    {u"Desc80", &TConfig::Desc80},
-    {u"Desc250", &TConfig::Desc250, nullptr, true},
-    {u"Desc450", &TConfig::Desc450, nullptr, true},
-    {u"Desc800", &TConfig::Desc800, nullptr, true},
-};
-
-// The record fields after ProgramName, which SaveProgram writes.
-const std::span<const TProgramField> RecordFields = std::span(ProgramFields).subspan(1);
-
-QString fieldName(const TProgramField &f)
+QString fieldName(const TField &f)
 {
-    return sqlName(QString::fromUtf16(f.field));
+    return sqlName(QString::fromLatin1(f.column));
 }
 
 TConfig &config()
@@ -86,7 +51,7 @@ QDate readDate(const TSqlStatement &q, int column)
     return d.isValid() ? d : ZeroDate;
 }
 
-void bindField(TSqlStatement &q, int index, const TProgramField &f, const TConfig &c)
+void bindField(TSqlStatement &q, int index, const TField &f, const TConfig &c)
 {
     if (f.date) {
         const QDate d = c.*f.date;
@@ -96,7 +61,7 @@ void bindField(TSqlStatement &q, int index, const TProgramField &f, const TConfi
             q.bind(index, d.toString(Qt::ISODate));
         return;
     }
-    q.bind(index, f.lines ? linesToTable(c.*f.text) : c.*f.text);
+    q.bind(index, f.multiLine ? linesToTable(c.*f.text) : c.*f.text);
 }
 
 // A file that is not empty and does not start as every table file does is
@@ -128,11 +93,11 @@ bool sameProgram(const QString &a, const QString &b)
 // The program values, without the name.
 void copyRecord(const TConfig &from, TConfig &to)
 {
-    for (const TProgramField &f : RecordFields) {
-        if (f.date)
-            to.*f.date = from.*f.date;
+    for (const TField *f : recordFields()) {
+        if (f->date)
+            to.*f->date = from.*f->date;
         else
-            to.*f.text = from.*f.text;
+            to.*f->text = from.*f->text;
     }
 }
 
@@ -265,7 +230,7 @@ void TDM1::DBUpdates(const TTableDef &table)
     // may lack the version.
     const QString schema = table.schema();
     const TLayoutMatch layout = layoutOf(table, tableColumns(*m_db, schema, table.name));
-    if (layout != TLayoutMatch::Old && layout != TLayoutMatch::Undated)
+    if (layout != TLayoutMatch::Old && layout != TLayoutMatch::Older)
         return;
     // Each step adds its fields at the end and moves the file one layout on.
     const auto upgrade = [&](const QStringList &fields, int version) {
@@ -281,8 +246,9 @@ void TDM1::DBUpdates(const TTableDef &table)
     };
     if (layout == TLayoutMatch::Old)
         upgrade({table.addedIn101}, LayoutVersion);
-    if (!table.addedIn102.isEmpty())
-        upgrade(table.addedIn102, DatedLayoutVersion);
+    for (const auto &[version, fields] : table.addedLater)
+        if (!tableColumns(*m_db, schema, table.name).contains(fields.first(), Qt::CaseInsensitive))
+            upgrade(fields, version);
 }
 
 void TDM1::openFile(const TTableDef &table)
@@ -508,27 +474,27 @@ void TDM1::LoadProgram(const QString &programName)
     const std::optional<QString> stored = StoredProgramName(name);
     if (stored) {
         QStringList fields;
-        for (const TProgramField &f : ProgramFields)
-            fields << fieldName(f);
+        for (const TField *f : ProgramColumns())
+            fields << fieldName(*f);
         TSqlStatement q(*m_db, QStringLiteral("SELECT %1 FROM \"Programs\" WHERE \"ProgramName\" = ?1")
                                    .arg(fields.join(QStringLiteral(", "))));
         q.bind(1, *stored);
         q.step();
         int column = 0;
-        for (const TProgramField &f : ProgramFields) {
-            if (f.date)
-                c.*f.date = readDate(q, column);
+        for (const TField *f : ProgramColumns()) {
+            if (f->date)
+                c.*f->date = readDate(q, column);
             else
-                c.*f.text = f.lines ? linesFromTable(q.text(column)) : q.text(column);
+                c.*f->text = f->multiLine ? linesFromTable(q.text(column)) : q.text(column);
             ++column;
         }
     } else if (m_programStored || !sameProgram(name, c.ProgramName)) {
         // A program without a row: its name, and nothing else yet.
-        for (const TProgramField &f : RecordFields) {
-            if (f.date)
-                c.*f.date = ZeroDate;
+        for (const TField *f : recordFields()) {
+            if (f->date)
+                c.*f->date = ZeroDate;
             else
-                c.*f.text = QString();
+                c.*f->text = QString();
         }
         c.ProgramName = name;
     }
@@ -571,8 +537,8 @@ void TDM1::writeProgram(const QString &name, const TConfig &record)
     Post();
     const std::optional<QString> stored = StoredProgramName(name);
     QStringList fields;
-    for (const TProgramField &f : RecordFields)
-        fields << fieldName(f);
+    for (const TField *f : recordFields())
+        fields << fieldName(*f);
 
     if (stored) {
         QStringList assignments;
@@ -582,8 +548,8 @@ void TDM1::writeProgram(const QString &name, const TConfig &record)
                                         .arg(assignments.join(QStringLiteral(", "))));
         update.bind(1, *stored);
         int index = 2;
-        for (const TProgramField &f : RecordFields)
-            bindField(update, index++, f, record);
+        for (const TField *f : recordFields())
+            bindField(update, index++, *f, record);
         update.run();
     } else {
         QStringList params;
@@ -594,8 +560,8 @@ void TDM1::writeProgram(const QString &name, const TConfig &record)
                                         .arg(fields.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
         insert.bind(1, name);
         int index = 2;
-        for (const TProgramField &f : RecordFields)
-            bindField(insert, index++, f, record);
+        for (const TField *f : recordFields())
+            bindField(insert, index++, *f, record);
         insert.run();
         writeRowCount(*m_db, ProgramsTable().schema(), ProgramsTable());
         tx.commit();

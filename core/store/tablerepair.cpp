@@ -382,7 +382,9 @@ TRowShape rowShape(const TTableDef &table, const QStringList &fileColumns)
             shape.kind << TColumnKind::Text;
     }
     // Rows written before the later layouts' fields were added lack them.
-    const QStringList added = QStringList{table.addedIn101} + table.addedIn102;
+    QStringList added{table.addedIn101};
+    for (const auto &[version, fields] : table.addedLater)
+        added += fields;
     shape.minColumns = columns.size();
     while (shape.minColumns > 0 && added.contains(columns[shape.minColumns - 1], Qt::CaseInsensitive))
         --shape.minColumns;

@@ -1,6 +1,9 @@
 #include "tables.h"
 
+#include "fieldregistry.h"
 #include "sqlite.h"
+
+#include <QMap>
 
 namespace {
 
@@ -15,22 +18,14 @@ TTableDef makePrograms()
     t.name = QStringLiteral("Programs");
     t.description = QStringLiteral("Programs");
     t.key = {QStringLiteral("ProgramName")};
-    t.fields = {
-        {QStringLiteral("ProgramName"), Key},   {QStringLiteral("Version"), Text},
-        {QStringLiteral("ProgramUrl"), Text},   {QStringLiteral("PurchaseUrl"), Text},
-        {QStringLiteral("PadUrl"), Text},       {QStringLiteral("Keywords"), Text},
-        {QStringLiteral("FileSize"), Text},     {QStringLiteral("VersionDate"), Date},
-        {QStringLiteral("Price"), Text},        {QStringLiteral("License"), Text},
-        {QStringLiteral("OS"), Text},           {QStringLiteral("Install"), Text},
-        {QStringLiteral("TrialPeriod"), Text},  {QStringLiteral("ExpireDate"), Date},
-        {QStringLiteral("ScreenShotUrl"), Text}, {QStringLiteral("IconUrl"), Text},
-        {QStringLiteral("Dl1"), Text},          {QStringLiteral("Dl2"), Text},
-        {QStringLiteral("Dl3"), Text},          {QStringLiteral("Dl4"), Text},
-        {QStringLiteral("SystemReq"), Text},    {QStringLiteral("Limitations"), Text},
-        {QStringLiteral("ReviewerNotes"), Text}, {QStringLiteral("Desc45"), Text},
-        {QStringLiteral("Desc80"), Text},       {QStringLiteral("Desc250"), Text},
-        {QStringLiteral("Desc450"), Text},      {QStringLiteral("Desc800"), Text},
-    };
+    QMap<int, QStringList> added;
+    for (const TField *f : ProgramColumns()) {
+        t.fields.append({QString::fromLatin1(f->column), QString::fromLatin1(f->columnType)});
+        if (f->columnAdded > LayoutVersion)
+            added[f->columnAdded] << t.fields.last().name;
+    }
+    for (auto it = added.cbegin(); it != added.cend(); ++it)
+        t.addedLater.append({it.key(), it.value()});
     return t;
 }
 
@@ -81,7 +76,7 @@ TTableDef makeProgSite()
         {QStringLiteral("SubmittedDate"), Date},
         {QStringLiteral("PublishedDate"), Date},
     };
-    t.addedIn102 = {QStringLiteral("SubmittedDate"), QStringLiteral("PublishedDate")};
+    t.addedLater = {{DatedLayoutVersion, {QStringLiteral("SubmittedDate"), QStringLiteral("PublishedDate")}}};
     return t;
 }
 
@@ -130,7 +125,7 @@ const TFieldDef *TTableDef::field(const QString &fieldName) const
 
 int TTableDef::layoutVersion() const
 {
-    return addedIn102.isEmpty() ? LayoutVersion : DatedLayoutVersion;
+    return addedLater.isEmpty() ? LayoutVersion : addedLater.last().first;
 }
 
 const TTableDef &ProgramsTable()
@@ -234,11 +229,11 @@ TLayoutMatch layoutOf(const TTableDef &table, const QStringList &columns)
     };
     if (sameSet(columns, ours))
         return TLayoutMatch::Current;
-    if (!table.addedIn102.isEmpty()) {
-        for (const QString &name : table.addedIn102)
+    for (auto later = table.addedLater.crbegin(); later != table.addedLater.crend(); ++later) {
+        for (const QString &name : later->second)
             ours.removeAll(name);
         if (sameSet(columns, ours))
-            return TLayoutMatch::Undated;
+            return TLayoutMatch::Older;
     }
     if (!table.addedIn101.isEmpty()) {
         ours.removeAll(table.addedIn101);

@@ -3,13 +3,15 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 class TSqlDatabase;
 
 // The layout of the table files. Each file "<Table>.DAT" holds one
 // table of its own name, a small "TableInfo" table with the description,
 // the locale and the number of rows after the program's last write, and the
-// layout's version in PRAGMA user_version (1.0 = 100, 1.1 = 101, 1.2 = 102).
+// layout's version in PRAGMA user_version (1.0 = 100, 1.1 = 101, 1.2 = 102,
+// ...).
 struct TFieldDef
 {
     QString name;
@@ -25,9 +27,9 @@ struct TTableDef
     QStringList indexes; // secondary indexes, each named after its one field
     // The field that the 1.0 layout lacked (empty when the table had none).
     QString addedIn101;
-    // The fields that the 1.2 layout added, at its end; a table without
-    // them stays at 1.1.
-    QStringList addedIn102;
+    // The fields that each later layout added at the end, by its version
+    // (102 = 1.2, ...), oldest first; a table without any stays at 1.1.
+    QList<std::pair<int, QStringList>> addedLater;
 
     QString fileName() const { return name + QStringLiteral(".DAT"); }
     // The name under which the data module attaches the file.
@@ -39,7 +41,7 @@ struct TTableDef
 };
 
 constexpr int LayoutVersion = 101;   // 1.1
-constexpr int DatedLayoutVersion = 102; // 1.2: the status rows keep their dates
+constexpr int DatedLayoutVersion = 102; // 1.2: the status rows keep their dates, programs PAD's details
 constexpr int TableLocale = 1033;     // United States English
 
 const TTableDef &ProgramsTable();
@@ -60,12 +62,12 @@ void writeRowCount(TSqlDatabase &db, const QString &schema, const TTableDef &tab
 // The number noted; -1 when there is none.
 qint64 storedRowCount(TSqlDatabase &db, const QString &schema);
 
-// Which layout a table of these columns has: the current one, the 1.0 one
-// (without the field added in 1.1), or none of the program's.
-// Current: every column of today's layout; Undated: the 1.1 layout of a
-// table whose 1.2 layout added columns; Old: the 1.0 layout; Foreign: another
-// table's columns.
-enum class TLayoutMatch { Current, Undated, Old, Foreign };
+// Which layout a table of these columns has: the current one, an older one,
+// or none of the program's.
+// Current: every column of today's layout; Older: the 1.1 or a later layout
+// that lacks the columns of the layouts after it; Old: the 1.0 layout;
+// Foreign: another table's columns.
+enum class TLayoutMatch { Current, Older, Old, Foreign };
 TLayoutMatch layoutOf(const TTableDef &table, const QStringList &columns);
 // The table's columns in the schema, in their order; empty when there is no
 // such table.

@@ -35,6 +35,8 @@ const QStringList kMessageKeys = {
     u"Expire date"_qs, u"Screen Url"_qs, u"Icon Url"_qs, u"DL Url1"_qs, u"DL Url2"_qs,
     u"DL Url3"_qs, u"DL Url4"_qs, u"PAD Url"_qs, u"Sys req"_qs, u"Limitations"_qs,
     u"Rev notes"_qs, u"Desc45"_qs, u"Desc80"_qs, u"Desc250"_qs, u"Desc450"_qs, u"Desc800"_qs,
+    u"Author first name"_qs, u"Author last name"_qs, u"Author EMail"_qs, u"Sales EMail"_qs, u"Support EMail"_qs,
+    u"Release status"_qs, u"Languages"_qs, u"Category"_qs,
     u"Copied:"_qs,
     u"quorvane friendly"_qs, u"PAD enabled"_qs, u"blacklists authors for the views they express"_qs,
     u"PAD Files|*.Xml|Text Files|*.TXT|All Files|*.*"_qs,
@@ -279,7 +281,7 @@ void TstTranslations::pathLists()
 {
     QCOMPARE(LanguageWindows(), (QStringList{u"Form1"_qs, u"frmConfig"_qs, u"frmData"_qs, u"frmSites"_qs,
                                               u"frmOverview"_qs, u"AboutBox"_qs, u"HelpWindow"_qs}));
-    const QList<int> sizes = {55, 65, 1, 28, 19, 6, 4};
+    const QList<int> sizes = {55, 73, 1, 28, 19, 6, 4};
     for (int i = 0; i < sizes.size(); ++i) {
         const QString window = LanguageWindows().at(i);
         QStringList paths = LanguagePaths(window);

@@ -209,7 +209,7 @@ void TstDataSel::headings()
     open();
 
     QCOMPARE(m_window->windowTitle(), caption);
-    QCOMPARE(m_grid->rowCount(), 42);
+    QCOMPARE(m_grid->rowCount(), 50);
     QCOMPARE(m_grid->columnCount(), 2);
     for (int row = 0; row < DataRowCount; ++row)
         QCOMPARE(m_grid->heading(row), translated.value(row, DataRowHeading(row)));
@@ -334,7 +334,7 @@ void TstDataSel::gestures_data()
     QTest::newRow("Up") << 5 << "Up" << -1 << 4 << 4 << 4 << 4;
     QTest::newRow("Shift+Down") << 5 << "Shift+Down" << -1 << 6 << 6 << 5 << 6;
     QTest::newRow("Down onto the empty row") << 11 << "Down" << -1 << 12 << 12 << 12 << 12;
-    QTest::newRow("Down on the last row") << 41 << "Down" << -1 << -1 << 41 << 41 << 41;
+    QTest::newRow("Down on the last row") << 49 << "Down" << -1 << -1 << 49 << 49 << 49;
     QTest::newRow("Ctrl+C copies the current value again") << 5 << "Ctrl+C" << -1 << 5 << 5 << 5 << 5;
     QTest::newRow("Shift-click") << 5 << "Shift-click" << 9 << -1 << 5 << 5 << 9;
     QTest::newRow("drag over rows") << 5 << "drag" << 8 << -1 << 5 << 5 << 10;

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -148,6 +149,7 @@ private slots:
     void deleteKeepsTheFieldsAndSaveAppendsAgain();
     void blankDatesStayBlankUntilPicked();
     void companyDetails();
+    void padDetailsOfCompanyAndProgram();
     void browseTakesSizeAndDate_data();
     void browseTakesSizeAndDate();
     void browseFailures();
@@ -368,6 +370,7 @@ void TstFrmConfig::changedProgramFieldAsksOnClosing_data()
         {"edtKeywords", "Keywords"}, {"memSysReq", "SystemReq"}, {"memLimitations", "Limitations"},
         {"memRevNotes", "ReviewerNotes"}, {"edtDesc45", "Desc45"}, {"edtDesc80", "Desc80"},
         {"memDesc250", "Desc250"}, {"memDesc450", "Desc450"}, {"memDesc800", "Desc800"},
+        {"cboReleaseStatus", "ReleaseStatus"}, {"cboCategoryClass", "CategoryClass"},
     };
     for (const auto &[field, col] : fields)
         QTest::newRow(field) << QString::fromLatin1(field) << QString::fromLatin1(col);
@@ -608,6 +611,42 @@ void TstFrmConfig::blankDatesStayBlankUntilPicked()
     QCOMPARE(column(u"Beta"_qs, u"ExpireDate"_qs), QString());
 }
 
+// The author and the sales and support addresses are company details; the
+// release status, category and languages (ticked in a list) belong to the
+// program.
+void TstFrmConfig::padDetailsOfCompanyAndProgram()
+{
+    open();
+    auto *support = m_form->findChild<QLineEdit *>(u"edtSupportEMail"_qs);
+    QVERIFY(support);
+    type(support, u"help@example.org"_qs);
+    QVERIFY(m_form->CompanyChanged);
+    m_form->Savecompany1->trigger();
+    QCOMPARE(m_data->config.SupportEMail, u"help@example.org"_qs);
+
+    auto *status = m_form->findChild<QComboBox *>(u"cboReleaseStatus"_qs);
+    QVERIFY(status && items(status).contains(u"Major Update"_qs));
+    auto *category = m_form->findChild<QComboBox *>(u"cboCategoryClass"_qs);
+    QVERIFY(category && items(category).contains(u"System Utilities::Backup & Restore"_qs));
+    auto *languages = m_form->findChild<QListWidget *>(u"lstLanguages"_qs);
+    QVERIFY(languages && languages->count() > 100);
+    focus(languages);
+    QTest::keyClicks(QApplication::focusWidget(), u"Germ"_qs);
+    QCOMPARE(languages->currentItem()->text(), u"German"_qs);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(m_form->ProgramChanged);
+    type(status, u"Beta"_qs);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(column(u"Alpha"_qs, u"Languages"_qs), u"German"_qs);
+    QCOMPARE(column(u"Alpha"_qs, u"ReleaseStatus"_qs), u"Beta"_qs);
+
+    // A value the list does not know is shown, ticked, and kept.
+    sqlExec(kPrograms, u"UPDATE Programs SET Languages = 'English,Klingon' WHERE ProgramName = 'Beta'"_qs);
+    pick(u"Beta"_qs);
+    QCOMPARE(fieldText(languages), u"English,Klingon"_qs);
+    QVERIFY(!m_form->ProgramChanged);
+}
+
 void TstFrmConfig::companyDetails()
 {
     open();
@@ -729,7 +768,9 @@ void TstFrmConfig::tabOrder_data()
                              << QStringList{u"edtEMail"_qs, u"edtWebSite"_qs, u"edtContact"_qs,
                                             u"edtContactEMail"_qs, u"edtTelNo"_qs, u"edtAddr1"_qs,
                                             u"edtAddr2"_qs, u"edtCity"_qs, u"edtPostal"_qs,
-                                            u"edtState"_qs, u"edtCountry"_qs};
+                                            u"edtState"_qs, u"edtCountry"_qs, u"edtAuthorFirstName"_qs,
+                                            u"edtAuthorLastName"_qs, u"edtAuthorEMail"_qs, u"edtSalesEMail"_qs,
+                                            u"edtSupportEMail"_qs};
     QTest::newRow("program")
         << "cboProgramName"
         << QStringList{u"edtVersion"_qs, u"edtFileSize"_qs, u"btnBrowseFile"_qs, u"edtPrice"_qs,
@@ -741,7 +782,9 @@ void TstFrmConfig::tabOrder_data()
         << QStringList{u"edtPurchaseUrl"_qs, u"edtScreenUrl"_qs, u"edtIconUrl"_qs, u"edtDLUrl1"_qs,
                        u"edtDLUrl2"_qs, u"edtDLUrl3"_qs, u"edtDLUrl4"_qs, u"edtPADUrl"_qs};
     QTest::newRow("descriptions")
-        << "edtDesc45" << QStringList{u"edtDesc80"_qs, u"memDesc250"_qs, u"memDesc450"_qs, u"memDesc800"_qs};
+        << "edtDesc45"
+        << QStringList{u"edtDesc80"_qs,        u"memDesc250"_qs,       u"memDesc450"_qs, u"memDesc800"_qs,
+                       u"cboReleaseStatus"_qs, u"cboCategoryClass"_qs, u"lstLanguages"_qs};
 }
 
 void TstFrmConfig::tabOrder()

@@ -8,6 +8,7 @@
 #include "dm.h"
 #include "fconfig.h"
 #include "fdatasel.h"
+#include "fieldregistry.h"
 #include "fmain.h"
 #include "foverview.h"
 #include "fsites.h"
@@ -381,7 +382,13 @@ void TstTranslatedWindows::everyTextTranslated()
     QCOMPARE(translated.texts.keys(), english.texts.keys());
     QVERIFY(english.texts.size() > 100);
 
-    const QStringList same = kSameEverywhere + kSameIn.value(language);
+    QStringList same = kSameEverywhere + kSameIn.value(language);
+    // PAD's own values (release status, category) are written as the PAD
+    // format names them, in every language.
+    for (const TField &f : Fields)
+        if (f.items && f.pad[0] && PadListItems(f.pad[0]) == f.items())
+            for (const QString &item : f.items())
+                same << bareText(item);
     QStringList untranslated;
     for (auto it = english.texts.cbegin(); it != english.texts.cend(); ++it) {
         const QString text = bareText(translated.texts.value(it.key()));
@@ -573,4 +580,5 @@ void TstTranslatedWindows::fileDialogFollowsTheLanguage()
 }
 
 QTEST_MAIN(TstTranslatedWindows)
+#include "translatemsg.h"
 #include "tst_translatedwindows.moc"

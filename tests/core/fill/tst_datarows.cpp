@@ -51,6 +51,14 @@ TConfig filledConfig()
     c.Desc250 = u"Backs up files.\nKeeps versions."_qs;
     c.Desc450 = u"Longer text\n\nwith a blank line"_qs;
     c.Desc800 = u"The longest text"_qs;
+    c.AuthorFirstName = u"Ann"_qs;
+    c.AuthorLastName = u"Hale"_qs;
+    c.AuthorEMail = u"author@kestrel.example"_qs;
+    c.SalesEMail = u"sales@kestrel.example"_qs;
+    c.SupportEMail = u"help@kestrel.example"_qs;
+    c.ReleaseStatus = u"Minor Update"_qs;
+    c.Languages = u"English,German"_qs;
+    c.CategoryClass = u"System Utilities::Backup & Restore"_qs;
     return c;
 }
 
@@ -78,7 +86,9 @@ void TstDataRows::headings()
         u"File size KB"_qs, u"File date"_qs, u"Price"_qs, u"License"_qs, u"OS"_qs, u"Install"_qs,
         u"Trial period"_qs, u"Expire date"_qs, u"Screen Url"_qs, u"Icon Url"_qs, u"DL Url1"_qs,
         u"DL Url2"_qs, u"DL Url3"_qs, u"DL Url4"_qs, u"PAD Url"_qs, u"Sys req"_qs, u"Limitations"_qs,
-        u"Rev notes"_qs, u"Desc45"_qs, u"Desc80"_qs, u"Desc250"_qs, u"Desc450"_qs, u"Desc800"_qs};
+        u"Rev notes"_qs, u"Desc45"_qs, u"Desc80"_qs, u"Desc250"_qs, u"Desc450"_qs, u"Desc800"_qs,
+        u"Author first name"_qs, u"Author last name"_qs, u"Author EMail"_qs, u"Sales EMail"_qs,
+        u"Support EMail"_qs, u"Release status"_qs, u"Languages"_qs, u"Category"_qs};
     QStringList headings;
     for (int row = 0; row < DataRowCount; ++row)
         headings << DataRowHeading(row);
@@ -102,7 +112,9 @@ void TstDataRows::values_data()
         u"http://kestrel.example/dl3.zip"_qs, u"http://kestrel.example/dl4.zip"_qs,
         u"http://kestrel.example/backup.xml"_qs, u"64 MB RAM\n10 MB disk"_qs, u"30 days\nNo scheduler"_qs,
         u"Key: DEMO"_qs, u"Backs up files"_qs, u"Backs up your files every night"_qs,
-        u"Backs up files.\nKeeps versions."_qs, u"Longer text\n\nwith a blank line"_qs, u"The longest text"_qs};
+        u"Backs up files.\nKeeps versions."_qs, u"Longer text\n\nwith a blank line"_qs, u"The longest text"_qs,
+        u"Ann"_qs, u"Hale"_qs, u"author@kestrel.example"_qs, u"sales@kestrel.example"_qs, u"help@kestrel.example"_qs,
+        u"Minor Update"_qs, u"English,German"_qs, u"System Utilities::Backup & Restore"_qs};
     QCOMPARE(values.size(), DataRowCount);
     for (int row = 0; row < DataRowCount; ++row)
         QTest::addRow("%d %s", row, qPrintable(DataRowHeading(row))) << row << values.at(row);

@@ -28,6 +28,9 @@ QHash<QString, QString> record()
     return {
         {u"Company"_s, u"Kelsprint Ltd"_s},
         {u"EMail"_s, u"author@kelsprint.example"_s},
+        {u"Author EMail"_s, u"ann@kelsprint.example"_s},
+        {u"Support EMail"_s, u"help@kelsprint.example"_s},
+        {u"Languages"_s, u"English,German"_s},
         {u"Contact"_s, u"Ann van Kelso"_s},
         {u"Addr1"_s, u"1 High Street"_s},
         {u"Program"_s, u"Tidy Files"_s},
@@ -92,7 +95,12 @@ void TstFormFill::choosesByWhatThePageSays_data()
     const QString desc250(200, u'b');
     const QString desc800(700, u'l');
 
-    QTest::newRow("name") << R"j({"name": "author_email"})j"_ba << u"author@kelsprint.example"_s << fill;
+    QTest::newRow("name") << R"j({"name": "author_email"})j"_ba << u"ann@kelsprint.example"_s << fill;
+    QTest::newRow("general e-mail") << R"j({"name": "general_email"})j"_ba << u"author@kelsprint.example"_s << fill;
+    QTest::newRow("support e-mail label") << R"j({"name": "f9", "label": "Technical support e-mail:"})j"_ba
+                                          << u"help@kelsprint.example"_s << fill;
+    QTest::newRow("sales e-mail not in the record") << R"j({"name": "sales_email"})j"_ba << u""_s << empty;
+    QTest::newRow("languages") << R"j({"name": "program_languages"})j"_ba << u"English,German"_s << fill;
     QTest::newRow("id only") << R"j({"id": "software-name"})j"_ba << u"Tidy Files"_s << fill;
     QTest::newRow("placeholder only") << R"j({"placeholder": "Version"})j"_ba << u"2.4.2"_s << fill;
     QTest::newRow("label holds a name") << R"j({"name": "f7", "label": "Your PAD file URL:"})j"_ba

@@ -1,5 +1,6 @@
 #include "config.h"
 #include "errors.h"
+#include "fieldregistry.h"
 #include "padfile.h"
 #include "padrules.h"
 #include "padwriter.h"
@@ -58,6 +59,14 @@ TConfig cleanRecord()
     c.FileDate = QDate(2001, 7, 4);
     c.ExpireDate = ZeroDate;
     c.Install = u"Install and Uninstall"_qs;
+    c.AuthorFirstName = u"Jane"_qs;
+    c.AuthorLastName = u"van Doe"_qs;
+    c.AuthorEMail = u"jane@tally.example.com"_qs;
+    c.SalesEMail = u"sales@tally.example.com"_qs;
+    c.SupportEMail = u"help@tally.example.com"_qs;
+    c.ReleaseStatus = u"Major Update"_qs;
+    c.Languages = u"English,German"_qs;
+    c.CategoryClass = u"Business::Accounting & Finance"_qs;
     return c;
 }
 
@@ -285,7 +294,7 @@ private slots:
     void rules();
     void exportAgreesWithRules_data();
     void exportAgreesWithRules();
-    void cleanRecordFailsOnlyWhatItCannotWrite();
+    void recordTypedInFullPassesEveryRule();
     void mapsToRuleTerms_data();
     void mapsToRuleTerms();
     void expireInfo_data();
@@ -295,6 +304,8 @@ private slots:
     void roundTrip();
     void importedFilesKeepPassing_data();
     void importedFilesKeepPassing();
+    void everyRegistryElement();
+    void generatorFileKeepsItsPadDetails();
     void padFileName_data();
     void padFileName();
     void savePadFile_data();
@@ -428,11 +439,14 @@ void TstPadWriter::exportAgreesWithRules()
 
 // Until the record has a place for an element, its export fails that
 // element's rule, and nothing else.
-void TstPadWriter::cleanRecordFailsOnlyWhatItCannotWrite()
+// A record typed in full, one-line descriptions with line breaks and an OS
+// item of the program's own list included, passes every rule.
+void TstPadWriter::recordTypedInFullPassesEveryRule()
 {
-    const QHash<QString, QString> written = elementValues(WritePad(cleanRecord(), QString()));
+    QStringList findings;
     for (const TPadFinding &f : CheckPad(cleanRecord()))
-        QVERIFY2(!written.contains(f.element), qPrintable(f.element + u": "_qs + f.value));
+        findings << f.element + u": "_qs + f.problem + u" ("_qs + f.value + u')';
+    QVERIFY2(findings.isEmpty(), qPrintable(findings.join(u'\n')));
 }
 
 void TstPadWriter::mapsToRuleTerms_data()
@@ -574,6 +588,14 @@ void TstPadWriter::roundTrip()
     c.ExpireDate = QDate(2027, 2, 28);
     c.FileSize = u"12345"_qs;
     c.DLUrl4 = u"https://example.com/get?a=1&b=2"_qs;
+    c.AuthorFirstName = u"Zoë"_qs;
+    c.AuthorLastName = u"O'Brien"_qs;
+    c.AuthorEMail = u"zoe@tally.example.com"_qs;
+    c.SalesEMail = u"sales@tally.example.com"_qs;
+    c.SupportEMail = u"help@tally.example.com"_qs;
+    c.ReleaseStatus = u"Major Update"_qs;
+    c.Languages = u"English,German,French"_qs;
+    c.CategoryClass = u"Audio & Multimedia::Audio Encoders/Decoders"_qs;
 
     c.Desc45 = u"Control\x02" u"character"_qs; // left out, and the file stays XML
     const QByteArray bytes = WritePad(c, u"Quorvane Submit 1.0"_qs);
@@ -649,6 +671,67 @@ void TstPadWriter::importedFilesKeepPassing()
             && !(path.contains(datePart) && !pad.Warnings.isEmpty()))
             lost << path + u": "_qs + before.value(path) + u" -> "_qs + after.value(path);
     QVERIFY2(lost.isEmpty(), qPrintable(lost.join(u'\n')));
+}
+
+// Every PAD element of the field registry is written at its path and read
+// back into its field.
+void TstPadWriter::everyRegistryElement()
+{
+    TConfig c;
+    int day = 1;
+    for (const TField &f : Fields) {
+        if (f.date)
+            c.*f.date = QDate(2020, 1, day++);
+        else if (f.padForm == TPadForm::NameParts)
+            c.*f.text = u"First "_qs + QLatin1String(f.name);
+        else
+            c.*f.text = u"value of "_qs + QLatin1String(f.name);
+    }
+    const QByteArray bytes = WritePad(c, QString());
+    const QStringList elements = elementValues(bytes).keys();
+    const TPadData pad = ReadPad(bytes, u"all.xml"_qs);
+    TConfig back;
+    ApplyPadCompany(pad, back);
+    ApplyPadProgram(pad, back, ZeroDate);
+    int checked = 0;
+    for (const TField &f : Fields) {
+        if (!f.hasPad())
+            continue;
+        for (const char *path : f.pad)
+            if (path)
+                QVERIFY2(elements.contains(QLatin1String(path)), path);
+        if (f.date)
+            QCOMPARE(back.*f.date, c.*f.date);
+        else
+            QCOMPARE(back.*f.text, c.*f.text);
+        ++checked;
+    }
+    QCOMPARE(checked, 46);
+}
+
+// A generator-made file's author, addresses, release status and languages
+// survive import and export.
+void TstPadWriter::generatorFileKeepsItsPadDetails()
+{
+    QFile file(QFINDTESTDATA("pad/files/generator.xml"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const TPadData pad = ReadPad(file.readAll(), u"generator.xml"_qs);
+    TConfig c;
+    ApplyPadCompany(pad, c);
+    ApplyPadProgram(pad, c, ZeroDate);
+    const QStringList expected = {u"Ann"_qs, u"Author"_qs, u"ann@brightwater.example"_qs,
+                                  u"sales@brightwater.example"_qs, u"help@brightwater.example"_qs,
+                                  u"Major Update"_qs, u"English,German"_qs};
+    const auto details = [](const TConfig &r) {
+        return QStringList{r.AuthorFirstName, r.AuthorLastName, r.AuthorEMail, r.SalesEMail,
+                           r.SupportEMail,    r.ReleaseStatus,  r.Languages};
+    };
+    QCOMPARE(details(c), expected);
+    const TPadData again = ReadPad(WritePad(c, QString()), u"again.xml"_qs);
+    TConfig back;
+    ApplyPadCompany(again, back);
+    ApplyPadProgram(again, back, ZeroDate);
+    QCOMPARE(details(back), expected);
 }
 
 void TstPadWriter::padFileName_data()

@@ -54,14 +54,17 @@ void TstConfig::firstStartDefaults()
         else if (l.contains('='))
             keys << QString::fromUtf8(l.left(l.indexOf('=')));
     }
-    QCOMPARE(sections, (QStringList{u"[Config]"_qs, u"[Company]"_qs, u"[LastProgram]"_qs, u"[Options]"_qs}));
+    QCOMPARE(sections, (QStringList{u"[Config]"_qs, u"[Company]"_qs, u"[LastProgram]"_qs, u"[CompanyPad]"_qs,
+                                    u"[LastProgramPad]"_qs, u"[Options]"_qs}));
     QCOMPARE(keys.join(u','),
              QStringLiteral("LastPADPath,LastArcPath,Language,"
                             "Company,WebSite,EMail,Contact,ContactEMail,TelNo,Addr1,Addr2,City,State,Country,Postal,"
                             "ProgramName,Version,ProgUrl,Keywords,FileSize,Price,License,OS,Install,TrialPeriod,"
                             "ScreenUrl,IconUrl,DLUrl1,DLUrl2,DLUrl3,DLUrl4,PADUrl,SysReq,Limitations,RevNotes,"
-                            "Desc45,Desc80,Desc250,Desc450,Desc800,dteFile,dteExpire,SiteVer"));
-    QCOMPARE(keys.size(), 43);
+                            "Desc45,Desc80,Desc250,Desc450,Desc800,dteFile,dteExpire,"
+                            "AuthorFirstName,AuthorLastName,AuthorEMail,SalesEMail,SupportEMail,"
+                            "ReleaseStatus,Languages,CategoryClass,SiteVer"));
+    QCOMPARE(keys.size(), 51);
     // Dates that are not there are saved empty and read back as none.
     QVERIFY(lines.contains("dteFile=") && lines.contains("dteExpire="));
     TConfig back;
@@ -130,6 +133,10 @@ void TstConfig::roundTrip()
     c.ProgramName = QStringLiteral("\"Tool\"");
     c.Version = QStringLiteral(" 2.0 ");
     c.SiteEffects = false;
+    c.AuthorEMail = QStringLiteral("ann@example.org");
+    c.SupportEMail = QStringLiteral("help@example.org");
+    c.Languages = QStringLiteral("English,German");
+    c.CategoryClass = QStringLiteral("System Utilities::Backup & Restore");
     c.Save();
     const QByteArray file = dir.read(QStringLiteral("kelsprint.ini"));
     QVERIFY(file.contains("dteFile=" + dateText + "\n"));
@@ -145,6 +152,10 @@ void TstConfig::roundTrip()
     QCOMPARE(back.Desc800, QString(2047, u'x'));
     QCOMPARE(back.ProgramName, QStringLiteral("\"Tool\""));
     QCOMPARE(back.Version, QStringLiteral(" 2.0 "));
+    QCOMPARE(back.AuthorEMail, c.AuthorEMail);
+    QCOMPARE(back.SupportEMail, c.SupportEMail);
+    QCOMPARE(back.Languages, c.Languages);
+    QCOMPARE(back.CategoryClass, c.CategoryClass);
     QVERIFY(back.SiteEffects);
 }
 

@@ -48,6 +48,9 @@ void fillRecord(TConfig &c, const QString &name)
     c.Desc250 = QStringLiteral("Line one\nLine two");
     c.Desc450 = QStringLiteral("Four hundred");
     c.Desc800 = QString(2000, u'x');
+    c.ReleaseStatus = QStringLiteral("Minor Update");
+    c.Languages = QStringLiteral("English,German");
+    c.CategoryClass = QStringLiteral("System Utilities::Backup & Restore");
 }
 
 // Every record field LoadProgram fills, for comparisons.
@@ -57,7 +60,7 @@ QStringList record(const TConfig &c)
             c.FileDate.toString(Qt::ISODate), c.Price, c.License, c.OS, c.Install, c.TrialPeriod,
             c.ExpireDate.toString(Qt::ISODate), c.ScreenUrl, c.IconUrl, c.DLUrl1, c.DLUrl2, c.DLUrl3,
             c.DLUrl4, c.SysReq, c.Limitations, c.RevNotes, c.Desc45, c.Desc80, c.Desc250, c.Desc450,
-            c.Desc800};
+            c.Desc800, c.ReleaseStatus, c.Languages, c.CategoryClass};
 }
 
 // Tables made by a data module that saved one program, "Tool".
@@ -287,6 +290,7 @@ private slots:
     void duplicateAddIsRefusedAndLaterSavesWork();
     void oldLayoutUpgradedOnce_data();
     void oldLayoutUpgradedOnce();
+    void programsUpgradeKeepsEveryRow();
     void damagedHeaderRepaired_data();
     void damagedHeaderRepaired();
     void damagedPageLosesOnlyItsRows_data();
@@ -325,7 +329,7 @@ void TstDM::freshFilesHaveTheCurrentLayout()
         const QString file = f.dir.file(t->fileName());
         QVERIFY2(dm.isOpen(*t), qPrintable(t->name));
         QCOMPARE(sqlValue(file, QStringLiteral("PRAGMA user_version")),
-                 t == &ProgSiteTable() ? QStringLiteral("102") : QStringLiteral("101"));
+                 t == &ProgSiteTable() || t == &ProgramsTable() ? QStringLiteral("102") : QStringLiteral("101"));
         QCOMPARE(sqlColumn(file, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(t->name)),
                  t->fieldNames());
         QCOMPARE(sqlValue(file, QStringLiteral("SELECT Value FROM TableInfo WHERE Name = 'Locale'")),
@@ -430,7 +434,7 @@ void TstDM::loadProgram()
     QCOMPARE(dm.ProgramStored(), stored);
     if (!stored) {
         // A name without a row: that name and nothing else.
-        QStringList expected(28);
+        QStringList expected(31);
         expected[0] = current;
         expected[7] = expected[13] = ZeroDate.toString(Qt::ISODate);
         QCOMPARE(record(f.config), expected);
@@ -542,6 +546,64 @@ void TstDM::duplicateAddIsRefusedAndLaterSavesWork()
     const QString file = f.dir.file(QStringLiteral("Programs.DAT"));
     QCOMPARE(sqlColumn(file, QStringLiteral("SELECT ProgramName || ' ' || Version FROM Programs ORDER BY 1")),
              (QStringList{QStringLiteral("Second 2.1"), QStringLiteral("Tool 2.1")}));
+}
+
+// A Programs.DAT of the 1.1 layout gains the PAD columns at its end; every
+// row and value stays, and the new values read as empty until saved.
+void TstDM::programsUpgradeKeepsEveryRow()
+{
+    TDataFixture f;
+    const QString file = f.dir.file(QStringLiteral("Programs.DAT"));
+    const QStringList oldColumns = {
+        u"ProgramName"_qs, u"Version"_qs, u"ProgramUrl"_qs, u"PurchaseUrl"_qs, u"PadUrl"_qs, u"Keywords"_qs,
+        u"FileSize"_qs, u"VersionDate"_qs, u"Price"_qs, u"License"_qs, u"OS"_qs, u"Install"_qs,
+        u"TrialPeriod"_qs, u"ExpireDate"_qs, u"ScreenShotUrl"_qs, u"IconUrl"_qs, u"Dl1"_qs, u"Dl2"_qs,
+        u"Dl3"_qs, u"Dl4"_qs, u"SystemReq"_qs, u"Limitations"_qs, u"ReviewerNotes"_qs, u"Desc45"_qs,
+        u"Desc80"_qs, u"Desc250"_qs, u"Desc450"_qs, u"Desc800"_qs};
+    QStringList defs;
+    for (const QString &c : oldColumns)
+        defs << c + (c == u"ProgramName"_qs ? u" TEXT NOT NULL"_qs : u" TEXT"_qs);
+    QString sql = u"CREATE TABLE Programs (%1, PRIMARY KEY (ProgramName)); PRAGMA user_version = 101;"_qs.arg(
+        defs.join(u", "));
+    for (const QString &name : {u"Alpha"_qs, u"Beta"_qs, u"Gamma"_qs}) {
+        QStringList values;
+        for (const QString &c : oldColumns)
+            values << (c == u"ProgramName"_qs                                ? u"'%1'"_qs.arg(name)
+                       : c == u"VersionDate"_qs || c == u"ExpireDate"_qs ? u"'2001-02-03'"_qs
+                                                                         : u"'%1 %2'"_qs.arg(c, name));
+        sql += u"INSERT INTO Programs VALUES (%1);"_qs.arg(values.join(u", "));
+    }
+    sqlExec(file, sql);
+    QStringList each;
+    for (const QString &c : oldColumns)
+        each << u"coalesce(%1, '')"_qs.arg(c);
+    const QString rows = u"SELECT %1 FROM Programs ORDER BY 1"_qs.arg(each.join(u" || '|' || "));
+    const QStringList before = sqlColumn(file, rows);
+    QCOMPARE(before.size(), 3);
+
+    for (int start = 0; start < 2; ++start) {
+        TDM1 dm;
+        QCOMPARE(f.dialogs.texts(), QStringList());
+        QCOMPARE(dm.notices(), QStringList());
+        QCOMPARE(sqlValue(file, u"PRAGMA user_version"_qs), u"102"_qs);
+        QCOMPARE(sqlColumn(file, u"SELECT name FROM pragma_table_info('Programs')"_qs),
+                 oldColumns + (QStringList{u"ReleaseStatus"_qs, u"Languages"_qs, u"CategoryClass"_qs}));
+        QCOMPARE(sqlValue(file, u"SELECT count(*) FROM Programs"_qs), u"3"_qs);
+        QCOMPARE(sqlColumn(file, rows), before);
+        dm.LoadProgram(u"Beta"_qs);
+        QCOMPARE(f.config.Desc450, u"Desc450 Beta"_qs);
+        QCOMPARE(f.config.FileDate, QDate(2001, 2, 3));
+        QCOMPARE(f.config.Languages, QString());
+    }
+    // The new values are kept like the others.
+    TDM1 dm;
+    dm.LoadProgram(u"Gamma"_qs);
+    f.config.Languages = u"English,French"_qs;
+    dm.SaveProgram(u"Gamma"_qs);
+    dm.LoadProgram(u"Alpha"_qs);
+    dm.LoadProgram(u"Gamma"_qs);
+    QCOMPARE(f.config.Languages, u"English,French"_qs);
+    QCOMPARE(f.config.Version, u"Version Gamma"_qs);
 }
 
 void TstDM::oldLayoutUpgradedOnce_data()
@@ -659,7 +721,7 @@ void TstDM::damagedHeaderRepaired()
     QCOMPARE(f.config.ProgramName, QStringLiteral("Beta"));
     QCOMPARE(f.config.Desc800, QString(2000, u'x'));
     QCOMPARE(f.dir.read(QStringLiteral("Programs.DAT.damaged")), damaged);
-    QCOMPARE(sqlValue(file, QStringLiteral("PRAGMA user_version")), QStringLiteral("101"));
+    QCOMPARE(sqlValue(file, QStringLiteral("PRAGMA user_version")), QStringLiteral("102"));
     QCOMPARE(sqlValue(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 }
 
@@ -1047,7 +1109,7 @@ void TstDM::foreignFileSetAside()
     dm.Post();
     QCOMPARE(sqlValue(f.dir.file(QStringLiteral("ProgSite.DAT")), QStringLiteral("SELECT FileID FROM ProgSite")), u"F1"_qs);
     QCOMPARE(sqlValue(f.dir.file(file), QStringLiteral("PRAGMA user_version")),
-             file == QLatin1String("ProgSite.DAT") ? u"102"_qs : u"101"_qs);
+             file == QLatin1String("Sites.DAT") ? u"101"_qs : u"102"_qs);
 }
 
 void TstDM::lockAtStart_data()
