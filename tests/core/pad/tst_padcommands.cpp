@@ -144,7 +144,7 @@ void TstPadCommands::exportRefusesUnlessForced()
     // A list item stored as the German window showed it is written as the
     // PAD value of its English item.
     for (const char *language : {"English.lng", "Deutsch.lng"})
-        QVERIFY(QFile::copy(qEnvironmentVariable("QS_APP_DIR") + u'/' + QLatin1String(language),
+        QVERIFY(QFile::copy(QFINDTESTDATA(u"../../lang/translations/"_qs + QLatin1String(language)),
                             data.dir.file(QLatin1String(language))));
     sqlExec(kPrograms, QString::fromUtf8("UPDATE Programs SET License = 'Funktionsbeschränkte Demoversion'"));
     QVERIFY(QFile::remove(target));
