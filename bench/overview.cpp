@@ -111,7 +111,7 @@ void bench(int sites, int programs)
     if (!dir.isValid())
         throw TException(QStringLiteral("No temporary folder"));
     QDir::setCurrent(dir.path());
-    setAppDir(dir.path());
+    SetAppDir(dir.path());
     TConfig config;
     AppConfig = &config;
     prepare(sites, programs);
@@ -152,7 +152,7 @@ void bench(int sites, int programs)
            30);
     window->setFilter(TStatusFilter::All);
     const QString csv = dir.filePath(QStringLiteral("sites.csv"));
-    report("exporting the table as CSV", measure(10, [&](int) { writeFileWhole(csv, window->csvBytes()); }), 500);
+    report("exporting the table as CSV", measure(10, [&](int) { WriteFileWhole(csv, window->csvBytes()); }), 500);
     window->PageControl1->setCurrentIndex(1);
     const TFigures all = measure(10, [&](int) {
         window->refresh();

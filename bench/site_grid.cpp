@@ -102,7 +102,7 @@ void bench(int sites)
     if (!dir.isValid())
         throw TException(QStringLiteral("No temporary folder"));
     QDir::setCurrent(dir.path());
-    setAppDir(dir.path());
+    SetAppDir(dir.path());
     TConfig config;
     AppConfig = &config;
     prepare(sites);

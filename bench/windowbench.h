@@ -19,7 +19,7 @@ int runWindowBench(int argc, char *argv[], F &&run)
     try {
         run(app.arguments().mid(1));
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(exceptionText(e)));
+        std::fprintf(stderr, "%s\n", qPrintable(ExceptionText(e)));
         return 1;
     }
     return 0;

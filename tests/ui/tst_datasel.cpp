@@ -118,7 +118,7 @@ void TstDataSel::cleanup()
     m_grid = nullptr;
     m_dm.reset();
     m_data.reset();
-    setMessageLookup({});
+    SetMessageLookup({});
     QLocale::setDefault(QLocale::c());
 }
 
@@ -204,7 +204,7 @@ void TstDataSel::headings()
     QObject owner;
     auto *messages = new TLanguage(&owner);
     messages->LanguageFile = m_data->dir.file(u"Deutsch.lng"_qs);
-    setMessageLookup([messages](const QString &text) { return messages->Msg(text); });
+    SetMessageLookup([messages](const QString &text) { return messages->Msg(text); });
     m_data->config.Language = language;
     open();
 

@@ -1009,7 +1009,7 @@ void TstForm1::boxesComeUpAboveAShownSelector()
 {
     QFETCH(QString, box);
     TQtDialogs real;
-    TDialogs *scripted = setDialogs(&real);
+    TDialogs *scripted = SetDialogs(&real);
     TfrmData data;
     data.show();
     QVERIFY(QTest::qWaitForWindowExposed(&data));
@@ -1044,7 +1044,7 @@ void TstForm1::boxesComeUpAboveAShownSelector()
     else
         press(Qt::ALT | Qt::Key_C); // the window is modal without holding the menu's handler
     QTRY_VERIFY(parent);
-    setDialogs(scripted);
+    SetDialogs(scripted);
     QCOMPARE(parent, owner);
     QVERIFY(onTop);
     QVERIFY(active);

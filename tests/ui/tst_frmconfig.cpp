@@ -209,7 +209,7 @@ void TstFrmConfig::cleanup()
     m_form.reset();
     m_dm.reset();
     m_data.reset();
-    setMessageLookup({});
+    SetMessageLookup({});
     QLocale::setDefault(QLocale::c());
 }
 
@@ -898,7 +898,7 @@ void TstFrmConfig::translated()
     };
     TLanguage messages(qApp);
     messages.LanguageFile = m_data->dir.file(u"Deutsch.lng"_qs);
-    setMessageLookup([&messages](const QString &t) { return messages.Msg(t); });
+    SetMessageLookup([&messages](const QString &t) { return messages.Msg(t); });
     m_data->config.Language = u"Deutsch"_qs;
     open();
     TfrmConfig &f = *m_form;

@@ -185,7 +185,7 @@ void TstFrmSites::cleanup()
     delete m_form;
     m_form = nullptr;
     m_server.reset();
-    setMessageLookup({});
+    SetMessageLookup({});
     m_f.reset();
     QGuiApplication::clipboard()->clear();
 }
@@ -340,7 +340,7 @@ void TstFrmSites::marksTranslatedWhenTheGridRepaints()
     open();
     selectSite(u"Gamma"_qs);
     AppConfig->Language = QStringLiteral("Deutsch");
-    setMessageLookup([](const QString &text) { return text == QLatin1String("PAD enabled") ? u"mit PAD"_qs : text; });
+    SetMessageLookup([](const QString &text) { return text == QLatin1String("PAD enabled") ? u"mit PAD"_qs : text; });
     m_window->DBGrid1->viewport()->repaint();
     QCOMPARE(m_window->Memo1->toPlainText(),
              QStringLiteral("Fine,quorvane friendly,mit PAD,blacklists authors for the views they express"));

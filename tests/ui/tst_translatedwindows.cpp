@@ -541,7 +541,7 @@ void TstTranslatedWindows::fileDialogFollowsTheLanguage()
     UseQtLanguage(french);
     TLanguage messages(qApp);
     messages.LanguageFile = french;
-    setMessageLookup([&messages](const QString &t) { return messages.Msg(t); });
+    SetMessageLookup([&messages](const QString &t) { return messages.Msg(t); });
     QVERIFY(QDir(m_data->dir.path()).mkdir(u"sub"_qs));
     m_data->dir.write(u"file.txt"_qs, QByteArray(89, 'x'));
     const QDateTime modified = QFileInfo(m_data->dir.file(u"file.txt"_qs)).lastModified();
@@ -569,7 +569,7 @@ void TstTranslatedWindows::fileDialogFollowsTheLanguage()
     answer.start();
     TQtDialogs dialogs;
     dialogs.saveFile(u"Title"_qs, m_data->dir.file(u"offered.txt"_qs), u"All Files|*"_qs);
-    setMessageLookup({});
+    SetMessageLookup({});
     UseQtLanguage(QString());
 
     QCOMPARE(offered, u"offered.txt"_qs);

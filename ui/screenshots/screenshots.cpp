@@ -328,7 +328,7 @@ int main(int argc, char *argv[])
         return 1;
 
     TQtDialogs dialogs;
-    setDialogs(&dialogs);
+    SetDialogs(&dialogs);
     bool ok = true;
     QTimer::singleShot(0, [&] {
         QObject::connect(Form1->WebBrowser1, &QWebEngineView::loadFinished, Form1, [&] {

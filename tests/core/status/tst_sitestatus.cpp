@@ -363,7 +363,7 @@ void TstSiteStatus::tickDatesFollowTheBoxes()
     dm.SetProgSiteFlag(QStringLiteral("Submitted"), false);
     dm.SetCurrentSite(2);
     QCOMPARE(dates(), u"A:-/- B:-/2027-01-04"_qs);
-    const TStatusCounts counts = countStatus(dm.StatusRows(u"Tool"_qs));
+    const TStatusCounts counts = CountStatus(dm.StatusRows(u"Tool"_qs));
     QCOMPARE(counts.published, 1);
     QCOMPARE(counts.notSubmitted, 2);
 }

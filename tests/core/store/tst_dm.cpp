@@ -183,7 +183,7 @@ QString lostRowsNotice(qsizetype rows)
 
 // How long the tests wait for another program's lock, and how long a lock
 // that ends within the wait is held.
-constexpr int LockWaitMs = 1000;
+constexpr int TestLockWaitMs = 1000;
 constexpr int ShortLockMs = 250;
 
 // Holds a lock on a table file from another connection, on a thread of its
@@ -243,7 +243,7 @@ QStringList dumpRows(const QString &file, const QString &table)
 int writeGeneratedTable(const QString &file, const TTableDef &table, int rows, bool multipleOf32K)
 {
     TSqlDatabase db(file);
-    createLayout(db, QStringLiteral("main"), table);
+    CreateLayout(db, QStringLiteral("main"), table);
     TSqlTransaction tx(db, TSqlTransaction::Start::Immediate);
     TSqlStatement insert(db, table.name == QLatin1String("Programs")
                                  ? u"INSERT INTO Programs (ProgramName, Version, ProgramUrl) VALUES (?1, ?2, ?3)"_qs
@@ -267,7 +267,7 @@ int writeGeneratedTable(const QString &file, const TTableDef &table, int rows, b
         insert.run();
     }
     pages.reset();
-    writeRowCount(db, QStringLiteral("main"), table);
+    WriteRowCount(db, QStringLiteral("main"), table);
     tx.commit();
     return i;
 }
@@ -315,7 +315,7 @@ private slots:
 void TstDM::initTestCase()
 {
     // Waits for other programs' locks end sooner than the program's 5 s.
-    setLockWaitMs(LockWaitMs);
+    SetLockWaitMs(TestLockWaitMs);
 }
 
 void TstDM::freshFilesHaveTheCurrentLayout()
@@ -1237,9 +1237,9 @@ void TstDM::writeWaitsForLock()
             dm.emplace();
             QCOMPARE(dm->notices(), QStringList());
         }
-        QVERIFY2(holdMs < lockWaitMs(), "written into a file locked throughout");
+        QVERIFY2(holdMs < LockWaitMs(), "written into a file locked throughout");
     } catch (const EDatabaseError &e) {
-        QVERIFY2(holdMs > lockWaitMs(), qPrintable(e.message()));
+        QVERIFY2(holdMs > LockWaitMs(), qPrintable(e.message()));
         QCOMPARE(e.message(), file + QStringLiteral(" is in use by another program."));
         return;
     }
