@@ -176,5 +176,5 @@ int main(int argc, char *argv[])
                           TDialogs::Icon::Critical);
         return 1;
     }
-    return runProgram(app, folders.data);
+    return RunProgram(app, folders.data);
 }

@@ -243,7 +243,7 @@ QString translatedBeforeStart(const QString &languageName, const QString &text)
 
 } // namespace
 
-int runProgram(TApplication &app, const QString &appDir)
+int RunProgram(TApplication &app, const QString &appDir)
 {
     SetAppDir(appDir);
     // Qt's own texts and the formats follow the chosen language from the

@@ -88,7 +88,7 @@ QString shown(const QWidget *w)
 {
     if (auto *date = qobject_cast<const TDateEdit *>(w))
         return date->isBlank() ? QString() : date->date().toString(Qt::ISODate);
-    return fieldText(w);
+    return FieldText(w);
 }
 
 // The named widget of the window, the focus proxy of a drop-down or date
@@ -643,7 +643,7 @@ void TstFrmConfig::padDetailsOfCompanyAndProgram()
     // A value the list does not know is shown, ticked, and kept.
     sqlExec(kPrograms, u"UPDATE Programs SET Languages = 'English,Klingon' WHERE ProgramName = 'Beta'"_qs);
     pick(u"Beta"_qs);
-    QCOMPARE(fieldText(languages), u"English,Klingon"_qs);
+    QCOMPARE(FieldText(languages), u"English,Klingon"_qs);
     QVERIFY(!m_form->ProgramChanged);
 }
 

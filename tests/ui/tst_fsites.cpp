@@ -716,7 +716,7 @@ void TstFrmSites::typedEditSurvivesTheProgramsEnd()
         QCOMPARE(QApplication::focusWidget(), frmSites->DBEdit1);
         typed = true;
     });
-    QCOMPARE(runProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 0);
+    QCOMPARE(RunProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 0);
     QVERIFY(typed);
     QCOMPARE(dialogs.calls.size(), 0);
     QCOMPARE(sqlValue(sites(dir), QStringLiteral("SELECT Username || '|' || UserNotes FROM Sites "

@@ -364,6 +364,6 @@ int main(int argc, char *argv[])
         Form1->cboUrl->setEditText(QUrl::fromLocalFile(page.fileName()).toString());
         Form1->FindAddress();
     });
-    const int code = runProgram(app, scratch.path());
+    const int code = RunProgram(app, scratch.path());
     return ok ? code : 1;
 }
