@@ -91,9 +91,9 @@ void updateSitesFrom(const QByteArray &archive)
     FUZZ_CHECK(after.size() >= before.size());
     for (const QString &name : {QStringLiteral("Alpha Downloads"), QStringLiteral("Beta Soft"),
                                 QStringLiteral("Gamma Files")})
-        FUZZ_CHECK(sqlValue(table, QStringLiteral("SELECT count(*) FROM \"Sites\" WHERE \"SiteName\" = '%1'")
+        FUZZ_CHECK(SqlValue(table, QStringLiteral("SELECT count(*) FROM \"Sites\" WHERE \"SiteName\" = '%1'")
                                        .arg(name)) == QLatin1String("1"));
-    const QStringList live = sqlColumn(
+    const QStringList live = SqlColumn(
         table, QStringLiteral("SELECT \"SiteName\" FROM \"Sites\" WHERE NOT coalesce(\"Dead\", 0)"));
     FUZZ_CHECK(sorted(dm.SiteNames()) == sorted(live));
     for (int i = 0; i < dm.SiteNames().size(); ++i)

@@ -384,8 +384,8 @@ void TstTranslations::translatedFiles()
     QStringList spacing;
     const auto check = [&](const QString &section, const QString &key) {
         const QString text = translated.readString(section, key, {});
-        const QString own = bareText(text);
-        if (own == bareText(english.readString(section, key, {})) && own.contains(QRegularExpression(u"\\w"_qs))
+        const QString own = BareText(text);
+        if (own == BareText(english.readString(section, key, {})) && own.contains(QRegularExpression(u"\\w"_qs))
             && !same.contains(own))
             untranslated << key;
         if (name != u"Francais.lng"_qs || key.endsWith(u".Items"_qs) || text.contains(u'|'))

@@ -523,8 +523,8 @@ void TstDataSel::showingAgainReloadsFromTheSettings()
     QCOMPARE(m_grid->value(14), u"2.1"_qs);
     // The table changes too, but showing the window does not read the
     // program from it again.
-    sqlExec(programs, u"UPDATE Programs SET Version = '9.9' WHERE ProgramName = 'Kestrel Backup'"_qs);
-    sqlExec(programs, u"INSERT INTO Programs (ProgramName) VALUES ('Kestrel Dial')"_qs);
+    SqlExec(programs, u"UPDATE Programs SET Version = '9.9' WHERE ProgramName = 'Kestrel Backup'"_qs);
+    SqlExec(programs, u"INSERT INTO Programs (ProgramName) VALUES ('Kestrel Dial')"_qs);
 
     reopen();
     QCOMPARE(m_grid->value(0), u"Kestrel Labs"_qs);

@@ -37,14 +37,14 @@ void fillTables(const TScratchDir &dir)
         }
         AppConfig = previous;
     }
-    sqlExec(dir.file(u"Programs.DAT"_qs), u"INSERT INTO Programs (ProgramName) VALUES ('Tool'), ('Other')"_qs);
-    sqlExec(dir.file(u"Sites.DAT"_qs),
+    SqlExec(dir.file(u"Programs.DAT"_qs), u"INSERT INTO Programs (ProgramName) VALUES ('Tool'), ('Other')"_qs);
+    SqlExec(dir.file(u"Sites.DAT"_qs),
             u"INSERT INTO Sites (SiteName, HomeUrl, SubmitUrl, Pad, Dead, UserNotes) VALUES "
             "('Alpha', 'http://127.0.0.1:9/a', 'http://127.0.0.1:9/a/submit', 1, 0, 'first, \"best\"'), "
             "('Beta', 'http://127.0.0.1:9/b', '', 0, 0, ''), ('Dead', '', '', 1, 1, ''), "
             "('Delta', 'http://127.0.0.1:9/d', 'http://127.0.0.1:9/d/submit', 0, 0, ''), "
             "('Gamma', 'http://127.0.0.1:9/g', '', 1, 0, 'two' || char(13, 10) || 'lines')"_qs);
-    sqlExec(dir.file(u"ProgSite.DAT"_qs),
+    SqlExec(dir.file(u"ProgSite.DAT"_qs),
             u"INSERT INTO ProgSite (ProgramName, SiteName, Submitted, Published, SubmittedDate, PublishedDate, FileID) "
             "VALUES ('Tool', 'Alpha', 1, 1, '2026-01-05', '2026-01-20', 'A-1'), "
             "('Tool', 'Beta', 1, 0, NULL, NULL, NULL), ('Tool', 'Dead', 1, 1, NULL, NULL, NULL), "
