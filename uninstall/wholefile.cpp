@@ -19,7 +19,7 @@ namespace {
 }
 
 #ifndef _WIN32
-bool WriteAll(int fd, const std::string &data)
+bool writeAll(int fd, const std::string &data)
 {
     std::size_t done = 0;
     while (done < data.size()) {
@@ -103,7 +103,7 @@ void ReplaceWholeFile(const std::string &path, const std::string &data)
             errno = EPERM;
             Fail("Cannot write file", path);
         }
-        const bool written = ::ftruncate(same, 0) == 0 && WriteAll(same, data) && ::fsync(same) == 0;
+        const bool written = ::ftruncate(same, 0) == 0 && writeAll(same, data) && ::fsync(same) == 0;
         const int reason = errno;
         if (::close(same) != 0 || !written) {
             errno = written ? errno : reason;
@@ -111,7 +111,7 @@ void ReplaceWholeFile(const std::string &path, const std::string &data)
         }
         return;
     }
-    bool written = WriteAll(fd, data) && ::fchmod(fd, existed ? old.st_mode & 07777 : 0644) == 0
+    bool written = writeAll(fd, data) && ::fchmod(fd, existed ? old.st_mode & 07777 : 0644) == 0
                    && ::fsync(fd) == 0;
     int reason = errno;
     written = ::close(fd) == 0 && written;
