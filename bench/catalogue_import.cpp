@@ -60,7 +60,7 @@ void run(const QString &program, const QStringList &args, const QString &folder,
 void prepare(const QString &folder, int sites)
 {
     QDir::setCurrent(folder);
-    setAppDir(folder);
+    SetAppDir(folder);
     {
         TConfig config;
         AppConfig = &config;
@@ -112,7 +112,7 @@ QString fingerprint(const QString &folder)
 int importChild(const QString &folder)
 {
     QDir::setCurrent(folder);
-    setAppDir(folder);
+    SetAppDir(folder);
     TConfig config;
     AppConfig = &config;
     TDM1 dm;
@@ -224,7 +224,7 @@ int main(int argc, char *argv[])
             benchImport(n);
         benchFlagLookup();
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(exceptionText(e)));
+        std::fprintf(stderr, "%s\n", qPrintable(ExceptionText(e)));
         return 1;
     }
     return 0;

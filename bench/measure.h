@@ -15,7 +15,7 @@ struct TFigures
 // Times each run of step, or takes the time it returns when it times
 // only a part of itself.
 template <typename F>
-TFigures measure(int runs, F &&step)
+TFigures Measure(int runs, F &&step)
 {
     QList<double> ms;
     QElapsedTimer timer;

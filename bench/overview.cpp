@@ -111,7 +111,7 @@ void bench(int sites, int programs)
     if (!dir.isValid())
         throw TException(QStringLiteral("No temporary folder"));
     QDir::setCurrent(dir.path());
-    setAppDir(dir.path());
+    SetAppDir(dir.path());
     TConfig config;
     AppConfig = &config;
     prepare(sites, programs);
@@ -139,22 +139,22 @@ void bench(int sites, int programs)
     std::printf("%-40s %8.3f ms  (goal 100 ms%s)\n", "opening the window (made, shown, painted)", openMs,
                 openMs <= 100 ? "" : ", MISSED");
 
-    report("switching the program", measure(20, [&](int i) {
+    report("switching the program", Measure(20, [&](int i) {
                dm.LoadProgram(programName((i + 1) % programs));
                window->refresh();
                window->repaint();
            }),
            100);
-    report("changing the filter", measure(40, [&](int i) {
+    report("changing the filter", Measure(40, [&](int i) {
                window->setFilter(TStatusFilter((i % 3) + 1));
                window->repaint();
            }),
            30);
     window->setFilter(TStatusFilter::All);
     const QString csv = dir.filePath(QStringLiteral("sites.csv"));
-    report("exporting the table as CSV", measure(10, [&](int) { writeFileWhole(csv, window->csvBytes()); }), 500);
+    report("exporting the table as CSV", Measure(10, [&](int) { WriteFileWhole(csv, window->csvBytes()); }), 500);
     window->PageControl1->setCurrentIndex(1);
-    const TFigures all = measure(10, [&](int) {
+    const TFigures all = Measure(10, [&](int) {
         window->refresh();
         window->repaint();
     });
@@ -168,7 +168,7 @@ void bench(int sites, int programs)
 
 int main(int argc, char *argv[])
 {
-    return runWindowBench(argc, argv, [](const QStringList &args) {
+    return RunWindowBench(argc, argv, [](const QStringList &args) {
         const int sites = args.isEmpty() ? 10000 : args.at(0).toInt();
         const int programs = args.size() < 2 ? 10 : args.at(1).toInt();
         if (sites < 1 || programs < 1)

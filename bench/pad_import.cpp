@@ -115,7 +115,7 @@ int main(int argc, char *argv[])
             bench(kib, false);
         }
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(exceptionText(e)));
+        std::fprintf(stderr, "%s\n", qPrintable(ExceptionText(e)));
         return 1;
     }
     return 0;

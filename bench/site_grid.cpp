@@ -102,7 +102,7 @@ void bench(int sites)
     if (!dir.isValid())
         throw TException(QStringLiteral("No temporary folder"));
     QDir::setCurrent(dir.path());
-    setAppDir(dir.path());
+    SetAppDir(dir.path());
     TConfig config;
     AppConfig = &config;
     prepare(sites);
@@ -123,20 +123,20 @@ void bench(int sites)
     std::printf("%-44s %7.3f ms\n", "opening the window (created, shown, painted)", openMs);
 
     QWidget *viewport = window.DBGrid1->viewport();
-    report("repainting the visible page", measure(200, [&](int) { viewport->repaint(); }));
+    report("repainting the visible page", Measure(200, [&](int) { viewport->repaint(); }));
     window.DBGrid1->setFocus();
-    report("moving the selection one row", measure(200, [&](int) { pressDown(window.DBGrid1); }));
+    report("moving the selection one row", Measure(200, [&](int) { pressDown(window.DBGrid1); }));
     // A move that writes a status edit: the table's commit, then the first
     // paint, which reads the program's status rows again.
-    report("moving it after ticking Old Version", measure(50, [&](int) {
+    report("moving it after ticking Old Version", Measure(50, [&](int) {
                window.dcbOldVer->click();
                pressDown(window.DBGrid1);
            }));
-    report("  of which writing the tick", measure(50, [&](int) {
+    report("  of which writing the tick", Measure(50, [&](int) {
                window.dcbOldVer->click();
                dm.Post();
            }));
-    report("  of which the first repaint after it", measure(50, [&](int) {
+    report("  of which the first repaint after it", Measure(50, [&](int) {
                window.dcbOldVer->click();
                dm.Post();
                timer.start();
@@ -150,7 +150,7 @@ void bench(int sites)
 
 int main(int argc, char *argv[])
 {
-    return runWindowBench(argc, argv, [](const QStringList &args) {
+    return RunWindowBench(argc, argv, [](const QStringList &args) {
         const int sites = args.isEmpty() ? 10000 : args.first().toInt();
         if (sites < 1)
             throw TException(QStringLiteral("usage: site_grid [number of sites]"));

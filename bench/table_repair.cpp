@@ -28,7 +28,7 @@ qint64 buildTable(const QString &path, qint64 megabytes)
     qint64 rows = 0;
     {
         TSqlDatabase db(path);
-        createLayout(db, QStringLiteral("main"), SitesTable());
+        CreateLayout(db, QStringLiteral("main"), SitesTable());
         TSqlTransaction tx(db, TSqlTransaction::Start::Immediate);
         TSqlStatement insert(db, QStringLiteral("INSERT INTO Sites (SiteName, HomeUrl, SubmitUrl, Notes, Rating, Dead) "
                                                 "VALUES (?1, ?2, ?3, ?4, ?5, 0)"));
@@ -54,7 +54,7 @@ qint64 buildTable(const QString &path, qint64 megabytes)
                 .run();
         }
         pages.reset();
-        writeRowCount(db, QStringLiteral("main"), SitesTable());
+        WriteRowCount(db, QStringLiteral("main"), SitesTable());
         tx.commit();
     }
     const qint64 pageSize = 4096;
@@ -69,7 +69,7 @@ int repairChild(const QString &path)
 {
     QElapsedTimer timer;
     timer.start();
-    const TRepairResult r = repairTableFile(path, SitesTable());
+    const TRepairResult r = RepairTableFile(path, SitesTable());
     const qint64 ms = timer.elapsed();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -106,7 +106,7 @@ int main(int argc, char **argv)
         std::printf("repair: %.1f s, %s of %s rows back, peak memory %.0f MB\n", out[2].toDouble() / 1000,
                     qPrintable(out[0]), qPrintable(out[1]), out[3].toDouble() / 1024);
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(exceptionText(e)));
+        std::fprintf(stderr, "%s\n", qPrintable(ExceptionText(e)));
         return 1;
     }
     return 0;

@@ -23,7 +23,7 @@
 namespace {
 
 // CPU time of the process, user and system, in milliseconds.
-double CpuMs()
+double cpuMs()
 {
     timespec now = {};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
@@ -55,7 +55,7 @@ private:
     std::string m_own;
 };
 
-bool RunOnce(int entries)
+bool runOnce(int entries)
 {
     QTemporaryDir scratch;
     const QString app = scratch.path() + u"/inst/App"_qs;
@@ -81,10 +81,10 @@ bool RunOnce(int entries)
     TUninstaller uninstaller(platform);
     QElapsedTimer timer;
     timer.start();
-    const double cpuBefore = CpuMs();
+    const double cpuBefore = cpuMs();
     const bool complete = uninstaller.SecondStage((copy + u"/uninstall.cfg"_qs).toStdString());
     const qint64 ms = timer.elapsed();
-    const double cpu = CpuMs() - cpuBefore;
+    const double cpu = cpuMs() - cpuBefore;
     const bool allGone = QDir(app + u"/bin/data"_qs).isEmpty();
     std::printf("%8d entries: %7lld ms (%7.0f ms of CPU), %6.2f ms of CPU per 1,000%s\n", entries,
                 static_cast<long long>(ms), cpu, entries ? 1000.0 * cpu / entries : 0.0,
@@ -106,6 +106,6 @@ int main(int argc, char *argv[])
         sizes = {10000, 100000};
     bool ok = true;
     for (const int size : sizes)
-        ok = RunOnce(size) && ok;
+        ok = runOnce(size) && ok;
     return ok ? 0 : 1;
 }

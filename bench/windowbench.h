@@ -10,7 +10,7 @@
 // (unless a platform is named), run with the arguments after the program's
 // name; an exception is printed and ends it with status 1.
 template <typename F>
-int runWindowBench(int argc, char *argv[], F &&run)
+int RunWindowBench(int argc, char *argv[], F &&run)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -19,7 +19,7 @@ int runWindowBench(int argc, char *argv[], F &&run)
     try {
         run(app.arguments().mid(1));
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(exceptionText(e)));
+        std::fprintf(stderr, "%s\n", qPrintable(ExceptionText(e)));
         return 1;
     }
     return 0;

@@ -1,5 +1,5 @@
 // Any text as the site catalogue "sites.csv" of a well-formed archive,
-// through a site catalogue update (see updateSitesFrom).
+// through a site catalogue update (see UpdateSitesFrom).
 #include "fuzzsupport.h"
 #include "fuzztarget.h"
 
@@ -37,12 +37,12 @@ QByteArray archiveOf(const QByteArray &catalogue)
 
 } // namespace
 
-void fuzzInit(int *argc, char ***argv)
+void FuzzInit(int *argc, char ***argv)
 {
-    fuzzCoreApplication(argc, argv);
+    FuzzCoreApplication(argc, argv);
 }
 
-void fuzzOne(const std::uint8_t *data, std::size_t size)
+void FuzzOne(const std::uint8_t *data, std::size_t size)
 {
-    updateSitesFrom(archiveOf(fuzzBytes(data, size)));
+    UpdateSitesFrom(archiveOf(FuzzBytes(data, size)));
 }

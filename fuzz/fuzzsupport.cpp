@@ -16,21 +16,21 @@
 #include <QDir>
 #include <QFile>
 
-void fuzzCoreApplication(int *argc, char ***argv)
+void FuzzCoreApplication(int *argc, char ***argv)
 {
     // Kept for the whole run; never deleted.
     static auto *app = new QCoreApplication(*argc, *argv);
     Q_UNUSED(app);
 }
 
-void writeBytes(const QString &path, const QByteArray &bytes)
+void WriteBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     FUZZ_CHECK(file.write(bytes) == bytes.size());
 }
 
-QStringList tableRows(const QString &file, const QString &table)
+QStringList TableRows(const QString &file, const QString &table)
 {
     TSqlDatabase db(file, TSqlDatabase::Mode::ReadOnly);
     TSqlStatement q(db, QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
@@ -44,7 +44,7 @@ QStringList tableRows(const QString &file, const QString &table)
     return rows;
 }
 
-QString integrity(const QString &file)
+QString Integrity(const QString &file)
 {
     TSqlDatabase db(file, TSqlDatabase::Mode::ReadOnly);
     TSqlStatement q(db, QStringLiteral("PRAGMA integrity_check"));
@@ -67,33 +67,33 @@ QStringList sorted(QStringList list)
 
 } // namespace
 
-void updateSitesFrom(const QByteArray &archive)
+void UpdateSitesFrom(const QByteArray &archive)
 {
     TDataFixture fixture;
     QDir().mkpath(ShareDir() + QStringLiteral("catalogue"));
-    writeBytes(StarterCatalogue(), StarterSites);
+    WriteBytes(StarterCatalogue(), StarterSites);
     TDM1 dm;
     const QString table = fixture.dir.file(SitesTable().fileName());
-    const QStringList before = tableRows(table, SitesTable().name);
+    const QStringList before = TableRows(table, SitesTable().name);
     FUZZ_CHECK(before.size() == 3);
 
-    writeBytes(AppDir() + QStringLiteral("sites.zip"), archive);
+    WriteBytes(AppDir() + QStringLiteral("sites.zip"), archive);
     bool committed = false;
     try {
         committed = dm.UpdateSites();
     } catch (const TException &) {
     }
 
-    FUZZ_CHECK(integrity(table) == QLatin1String("ok"));
-    const QStringList after = tableRows(table, SitesTable().name);
+    FUZZ_CHECK(Integrity(table) == QLatin1String("ok"));
+    const QStringList after = TableRows(table, SitesTable().name);
     if (!committed)
         FUZZ_CHECK(after == before);
     FUZZ_CHECK(after.size() >= before.size());
     for (const QString &name : {QStringLiteral("Alpha Downloads"), QStringLiteral("Beta Soft"),
                                 QStringLiteral("Gamma Files")})
-        FUZZ_CHECK(sqlValue(table, QStringLiteral("SELECT count(*) FROM \"Sites\" WHERE \"SiteName\" = '%1'")
+        FUZZ_CHECK(SqlValue(table, QStringLiteral("SELECT count(*) FROM \"Sites\" WHERE \"SiteName\" = '%1'")
                                        .arg(name)) == QLatin1String("1"));
-    const QStringList live = sqlColumn(
+    const QStringList live = SqlColumn(
         table, QStringLiteral("SELECT \"SiteName\" FROM \"Sites\" WHERE NOT coalesce(\"Dead\", 0)"));
     FUZZ_CHECK(sorted(dm.SiteNames()) == sorted(live));
     for (int i = 0; i < dm.SiteNames().size(); ++i)
@@ -102,7 +102,7 @@ void updateSitesFrom(const QByteArray &archive)
         FUZZ_CHECK(!QFile::exists(AppDir() + QLatin1String(name)));
 }
 
-THttpTestServer &fuzzServer(int uses, bool *isNew)
+THttpTestServer &FuzzServer(int uses, bool *isNew)
 {
     static std::unique_ptr<THttpTestServer> server;
     static int used = 0;

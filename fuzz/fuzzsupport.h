@@ -9,9 +9,9 @@
 // What the targets of the main program share.
 
 // The application object for a target without windows, made once.
-void fuzzCoreApplication(int *argc, char ***argv);
+void FuzzCoreApplication(int *argc, char ***argv);
 
-inline QByteArray fuzzBytes(const std::uint8_t *data, std::size_t size)
+inline QByteArray FuzzBytes(const std::uint8_t *data, std::size_t size)
 {
     return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
 }
@@ -22,17 +22,17 @@ class THttpTestServer;
 // server's socket object and the closed connection behind, so after `uses`
 // inputs a fresh server (on another port) takes over; `isNew` says so, for a
 // target that serves fixed files besides the input.
-THttpTestServer &fuzzServer(int uses, bool *isNew = nullptr);
+THttpTestServer &FuzzServer(int uses, bool *isNew = nullptr);
 
 // Writes the bytes as the whole file; a file that cannot be written ends the run.
-void writeBytes(const QString &path, const QByteArray &bytes);
+void WriteBytes(const QString &path, const QByteArray &bytes);
 
 // Every row of a table file's table, each column quoted by SQLite, in row id
 // order; throws EDatabaseError when a row cannot be read.
-QStringList tableRows(const QString &file, const QString &table);
+QStringList TableRows(const QString &file, const QString &table);
 
 // PRAGMA integrity_check of a table file: "ok" when sound.
-QString integrity(const QString &file);
+QString Integrity(const QString &file);
 
 // Runs a site catalogue update from the archive bytes as the downloaded
 // "sites.zip", with a data module over a site table that a starter catalogue
@@ -40,4 +40,4 @@ QString integrity(const QString &file);
 // an update that was not committed changed no row, a committed one kept every
 // row, the data module lists the live sites of the table and reads each one,
 // and nothing of the download is left in AppDir.
-void updateSitesFrom(const QByteArray &archive);
+void UpdateSitesFrom(const QByteArray &archive);

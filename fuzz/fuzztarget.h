@@ -11,9 +11,9 @@
 
 // Called once, before any input: makes the application object and whatever
 // the target keeps between inputs.
-void fuzzInit(int *argc, char ***argv);
+void FuzzInit(int *argc, char ***argv);
 // Runs one input. Whatever must always hold is checked with FUZZ_CHECK.
-void fuzzOne(const std::uint8_t *data, std::size_t size);
+void FuzzOne(const std::uint8_t *data, std::size_t size);
 
 // Ends the process (a finding for libFuzzer, a failed replay test) when a
 // property that must hold for every input does not.

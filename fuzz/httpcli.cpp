@@ -19,15 +19,15 @@ constexpr int ConnectionsPerServer = 1000;
 
 } // namespace
 
-void fuzzInit(int *argc, char ***argv)
+void FuzzInit(int *argc, char ***argv)
 {
-    fuzzCoreApplication(argc, argv);
+    FuzzCoreApplication(argc, argv);
 }
 
-void fuzzOne(const std::uint8_t *data, std::size_t size)
+void FuzzOne(const std::uint8_t *data, std::size_t size)
 {
-    const QByteArray answer = fuzzBytes(data, size);
-    THttpTestServer &server = fuzzServer(ConnectionsPerServer);
+    const QByteArray answer = FuzzBytes(data, size);
+    THttpTestServer &server = FuzzServer(ConnectionsPerServer);
     server.setReply("/file", THttpTestServer::Reply{answer, true});
 
     QBuffer body;

@@ -78,7 +78,7 @@ int components(QObject *o)
 
 } // namespace
 
-void fuzzInit(int *argc, char ***argv)
+void FuzzInit(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static auto *app = new QApplication(*argc, *argv);
@@ -86,7 +86,7 @@ void fuzzInit(int *argc, char ***argv)
     scratch = new TScratchDir;
 }
 
-void fuzzOne(const std::uint8_t *data, std::size_t size)
+void FuzzOne(const std::uint8_t *data, std::size_t size)
 {
     QByteArray file(reinterpret_cast<const char *>(data), qsizetype(size));
     QStringList extraPaths;

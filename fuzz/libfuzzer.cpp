@@ -3,12 +3,12 @@
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    fuzzInit(argc, argv);
+    FuzzInit(argc, argv);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    fuzzOne(data, size);
+    FuzzOne(data, size);
     return 0;
 }

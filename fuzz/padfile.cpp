@@ -18,23 +18,23 @@ bool oneLine(const QString &text)
 
 } // namespace
 
-void fuzzInit(int *argc, char ***argv)
+void FuzzInit(int *argc, char ***argv)
 {
-    fuzzCoreApplication(argc, argv);
+    FuzzCoreApplication(argc, argv);
 }
 
-void fuzzOne(const std::uint8_t *data, std::size_t size)
+void FuzzOne(const std::uint8_t *data, std::size_t size)
 {
     // The rules check reads the same bytes as strict XML.
     try {
-        CheckPadRules(PadElementValues(fuzzBytes(data, size), QStringLiteral("fuzz.xml")));
+        CheckPadRules(PadElementValues(FuzzBytes(data, size), QStringLiteral("fuzz.xml")));
     } catch (const EPadError &e) {
         FUZZ_CHECK(QString::fromUtf8(e.what()).contains(QLatin1String("fuzz.xml")));
     }
 
     TPadData pad;
     try {
-        pad = ReadPad(fuzzBytes(data, size), QStringLiteral("fuzz.xml"));
+        pad = ReadPad(FuzzBytes(data, size), QStringLiteral("fuzz.xml"));
     } catch (const EPadError &e) {
         FUZZ_CHECK(QString::fromUtf8(e.what()).contains(QLatin1String("fuzz.xml")));
         return;

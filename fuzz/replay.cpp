@@ -43,12 +43,12 @@ void TstFuzzReplay::replay()
     QFile file(path);
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.errorString()));
     const QByteArray bytes = file.readAll();
-    fuzzOne(reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size()));
+    FuzzOne(reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size()));
 }
 
 int main(int argc, char **argv)
 {
-    fuzzInit(&argc, &argv);
+    FuzzInit(&argc, &argv);
     TstFuzzReplay test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -27,17 +27,17 @@ QByteArray readBack(const QString &path)
 
 } // namespace
 
-void fuzzInit(int *argc, char ***argv)
+void FuzzInit(int *argc, char ***argv)
 {
-    fuzzCoreApplication(argc, argv);
+    FuzzCoreApplication(argc, argv);
     scratch = new TScratchDir;
 }
 
-void fuzzOne(const std::uint8_t *data, std::size_t size)
+void FuzzOne(const std::uint8_t *data, std::size_t size)
 {
-    const QByteArray bytes = fuzzBytes(data, size);
+    const QByteArray bytes = FuzzBytes(data, size);
     const QString path = AppDir() + QStringLiteral("kelsprint.ini");
-    writeBytes(path, bytes);
+    WriteBytes(path, bytes);
 
     TConfig config;
     config.Load();
@@ -51,7 +51,7 @@ void fuzzOne(const std::uint8_t *data, std::size_t size)
 
     // A value written into the damaged file reads back as written: cut at its
     // first line break and at the longest value the reader returns.
-    writeBytes(path, bytes);
+    WriteBytes(path, bytes);
     QString value = QString::fromUtf8(bytes.left(TIniFile::MaxValueLength / 2));
     {
         TIniFile ini(path);

@@ -32,7 +32,7 @@ QByteArray soundTable()
                + (i % 5 == 0 ? ",True\r\n" : ",False\r\n");
     }
     QDir().mkpath(ShareDir() + QStringLiteral("catalogue"));
-    writeBytes(StarterCatalogue(), csv);
+    WriteBytes(StarterCatalogue(), csv);
     {
         TDM1 dm;
         FUZZ_CHECK(dm.SiteNames().size() == 32);
@@ -44,13 +44,13 @@ QByteArray soundTable()
 
 } // namespace
 
-void fuzzInit(int *argc, char ***argv)
+void FuzzInit(int *argc, char ***argv)
 {
-    fuzzCoreApplication(argc, argv);
+    FuzzCoreApplication(argc, argv);
     pristine = soundTable();
 }
 
-void fuzzOne(const std::uint8_t *data, std::size_t size)
+void FuzzOne(const std::uint8_t *data, std::size_t size)
 {
     QByteArray damaged = pristine;
     for (std::size_t i = 0; i + 4 <= size; i += 4) {
@@ -61,11 +61,11 @@ void fuzzOne(const std::uint8_t *data, std::size_t size)
 
     TDataFixture fixture;
     const QString table = fixture.dir.file(SitesTable().fileName());
-    writeBytes(table, damaged);
+    WriteBytes(table, damaged);
     TDM1 dm;
     FUZZ_CHECK(dm.isOpen(SitesTable()));
     for (int i = 0; i < dm.SiteNames().size(); ++i)
         FUZZ_CHECK(dm.Site(i).SiteName == dm.SiteNames().at(i));
-    FUZZ_CHECK(integrity(table) == QLatin1String("ok"));
-    tableRows(table, SitesTable().name);
+    FUZZ_CHECK(Integrity(table) == QLatin1String("ok"));
+    TableRows(table, SitesTable().name);
 }

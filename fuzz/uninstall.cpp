@@ -74,13 +74,13 @@ void secondStage(const std::string &config, bool wholeFolder)
 
 } // namespace
 
-void fuzzInit(int *argc, char ***argv)
+void FuzzInit(int *argc, char ***argv)
 {
     static auto *app = new QCoreApplication(*argc, *argv);
     Q_UNUSED(app);
 }
 
-void fuzzOne(const std::uint8_t *data, std::size_t size)
+void FuzzOne(const std::uint8_t *data, std::size_t size)
 {
     const std::string config(reinterpret_cast<const char *>(data), size);
 

@@ -21,18 +21,18 @@ constexpr int ConnectionsPerServer = 500;
 
 } // namespace
 
-void fuzzInit(int *argc, char ***argv)
+void FuzzInit(int *argc, char ***argv)
 {
-    fuzzCoreApplication(argc, argv);
+    FuzzCoreApplication(argc, argv);
 }
 
-void fuzzOne(const std::uint8_t *data, std::size_t size)
+void FuzzOne(const std::uint8_t *data, std::size_t size)
 {
     bool isNew = false;
-    THttpTestServer &server = fuzzServer(ConnectionsPerServer, &isNew);
+    THttpTestServer &server = FuzzServer(ConnectionsPerServer, &isNew);
     if (isNew)
         server.setFile("/download/sites.zip", "PK\x05\x06 catalogue");
-    server.setFile("/download/kpver.ini", fuzzBytes(data, size));
+    server.setFile("/download/kpver.ini", FuzzBytes(data, size));
 
     TDataFixture fixture;
     fixture.config.UpdateUrl = server.url() + u'/';
@@ -61,7 +61,7 @@ void fuzzOne(const std::uint8_t *data, std::size_t size)
     FUZZ_CHECK(messages >= 1 && messages <= 2);
     const QString versionFile = AppDir() + QStringLiteral("kpver.ini");
     if (QFile::exists(versionFile)) {
-        const QByteArray bytes = fuzzBytes(data, size);
+        const QByteArray bytes = FuzzBytes(data, size);
         FUZZ_CHECK(bytes.contains('[') && bytes.contains(']'));
     }
 }

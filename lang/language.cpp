@@ -97,7 +97,7 @@ QString TLanguage::Separator() const
 
 void TLanguage::setSeparator(const QString &separator)
 {
-    m_separator = trimBlanks(separator).isEmpty() ? QStringLiteral(",") : separator;
+    m_separator = TrimBlanks(separator).isEmpty() ? QStringLiteral(",") : separator;
 }
 
 void TLanguage::ApplyLanguage()
@@ -108,7 +108,7 @@ void TLanguage::ApplyLanguage()
     // A handler may change Properties; the list as it was at the start is applied.
     const QStringList paths = Properties;
     for (const QString &path : paths) {
-        if (trimBlanks(path).isEmpty())
+        if (TrimBlanks(path).isEmpty())
             continue;
         TranslateProperty(path, ini.readString(kTranslations, path, QString()));
     }
@@ -123,13 +123,13 @@ QString TLanguage::Msg(const QString &Text) const
 
 void TLanguage::TranslateProperty(const QString &Path, const QString &Value)
 {
-    QString rest = trimBlanks(Path);
+    QString rest = TrimBlanks(Path);
     if (rest.isEmpty())
         return;
     QObject *current = QCoreApplication::instance();
     for (qsizetype dot = rest.indexOf(u'.'); dot >= 0; dot = rest.indexOf(u'.')) {
-        const QString name = trimBlanks(QStringView(rest).left(dot));
-        rest = trimBlanks(QStringView(rest).mid(dot + 1));
+        const QString name = TrimBlanks(QStringView(rest).left(dot));
+        rest = TrimBlanks(QStringView(rest).mid(dot + 1));
         current = FindOwnedComponent(current, name);
     }
     const QString &propertyName = rest;
@@ -288,11 +288,11 @@ void TLanguage::SetListProperty(QObject *Component, const TProperty &Property, c
     // An empty separator never occurs in a value: the whole value is one item.
     if (!m_separator.isEmpty()) {
         for (qsizetype at = rest.indexOf(m_separator); at >= 0; at = rest.indexOf(m_separator)) {
-            items << trimBlanks(rest.left(at));
+            items << TrimBlanks(rest.left(at));
             rest = rest.mid(at + m_separator.size());
         }
     }
-    const QString last = trimBlanks(rest);
+    const QString last = TrimBlanks(rest);
     if (!last.isEmpty())
         items << last;
     Property.write(Component, items);

@@ -11,7 +11,7 @@ TDateEdit::TDateEdit(QWidget *parent)
     : QDateEdit(parent)
 {
     setCalendarPopup(true);
-    setDisplayFormat(shortDateFormat());
+    setDisplayFormat(ShortDateFormat());
     setMinimumDate(ZeroDate);
     setSpecialValueText(QStringLiteral(" "));
     setDate(ZeroDate);

@@ -59,7 +59,7 @@ QString ownItem(const QComboBox *combo, const QStringList &english)
 
 } // namespace
 
-QString fieldText(const QWidget *w)
+QString FieldText(const QWidget *w)
 {
     if (auto *edit = qobject_cast<const QLineEdit *>(w))
         return edit->text();
@@ -570,7 +570,7 @@ void TfrmConfig::connectHandlers()
             [this](const QString &bytes) { edtFileSizeK->setText(FileSizeKB(bytes)); });
     // Only the user's choices in the program name load a program; the
     // window's own writes of the text load nothing.
-    connectProgramBox(
+    ConnectProgramBox(
         cboProgramName, [this] { return FieldsProgram; },
         [this](const QString &name) {
             try {
@@ -596,13 +596,13 @@ void TfrmConfig::readCompany(TConfig &record) const
 {
     for (const auto &[widget, f] : m_fields)
         if (f->company)
-            record.*f->text = fieldText(widget);
+            record.*f->text = FieldText(widget);
 }
 
 void TfrmConfig::showCompany(const TConfig &record)
 {
     for (const auto &[widget, f] : std::as_const(m_fields))
-        if (f->company && fieldText(widget) != record.*f->text)
+        if (f->company && FieldText(widget) != record.*f->text)
             static_cast<QLineEdit *>(widget)->setText(record.*f->text);
 }
 
@@ -619,7 +619,7 @@ void TfrmConfig::SaveCompanyData()
 
 void TfrmConfig::LoadProgramData()
 {
-    showProgramName(cboProgramName, AppConfig->ProgramName);
+    ShowProgramName(cboProgramName, AppConfig->ProgramName);
     for (const auto &[widget, f] : std::as_const(m_fields))
         if (!f->company)
             showField(widget, *f, *AppConfig);
@@ -635,7 +635,7 @@ TConfig TfrmConfig::fieldsRecord() const
         if (f->date)
             record.*f->date = static_cast<TDateEdit *>(widget)->date();
         else
-            record.*f->text = fieldText(widget);
+            record.*f->text = FieldText(widget);
     }
     record.ProgramName = cboProgramName->currentText();
     return record;
@@ -655,7 +655,7 @@ void TfrmConfig::refreshProgramList()
 {
     QStringList names;
     dataModule().LoadPrograms(names);
-    setProgramNames(cboProgramName, names);
+    SetProgramNames(cboProgramName, names);
 }
 
 void TfrmConfig::ClearProgram()
@@ -707,7 +707,7 @@ void TfrmConfig::storeProgram(const QString &name, const TConfig &record)
         throw;
     }
     FieldsProgram = AppConfig->ProgramName;
-    showProgramName(cboProgramName, FieldsProgram);
+    ShowProgramName(cboProgramName, FieldsProgram);
     ProgramChanged = false;
 }
 

@@ -23,7 +23,7 @@ struct TPadData;
 struct TPendingEdits;
 
 // The text a field of the window holds (a line, a drop-down or a memo).
-QString fieldText(const QWidget *w);
+QString FieldText(const QWidget *w);
 
 // The configuration window: the company details, each program's details,
 // new and deleted programs, the size and date of a program's archive, and

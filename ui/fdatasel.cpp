@@ -44,7 +44,7 @@ TfrmData::TfrmData()
     cboProgramName->setInsertPolicy(QComboBox::NoInsert);
     if (AppConfig)
         cboProgramName->setEditText(AppConfig->ProgramName);
-    connectProgramBox(
+    ConnectProgramBox(
         cboProgramName, [] { return DM1 ? DM1->CurrentProgram() : QString(); },
         [this](const QString &name) { cboProgramNameChange(name); });
     // The drop-down and the rows show the current program whichever window
@@ -120,7 +120,7 @@ void TfrmData::RefreshData()
     if (DM1) {
         QStringList names;
         DM1->LoadPrograms(names);
-        setProgramNames(cboProgramName, names);
+        SetProgramNames(cboProgramName, names);
     }
     LoadCompanyData();
 }
@@ -152,7 +152,7 @@ void TfrmData::cboProgramNameChange(const QString &name)
 void TfrmData::followCurrentProgram()
 {
     if (AppConfig)
-        showProgramName(cboProgramName, AppConfig->ProgramName);
+        ShowProgramName(cboProgramName, AppConfig->ProgramName);
     RefreshData();
 }
 

@@ -97,7 +97,7 @@ TForm1::TForm1(QWidget *parent)
     if (AppConfig->Language != QLatin1String("English"))
         Language1->ApplyLanguage();
     NameIconButtons(this);
-    setMessageLookup([this](const QString &text) { return Language1->Msg(text); });
+    SetMessageLookup([this](const QString &text) { return Language1->Msg(text); });
 
     fillLanguageMenu();
     updateNavState();
@@ -137,7 +137,7 @@ TForm1::~TForm1()
     // box losing the focus, the page going) no longer reaches it.
     for (QObject *sender : std::initializer_list<QObject *>{cboUrl, edtFind, m_page, m_page->profile()})
         sender->disconnect(this);
-    setMessageLookup({});
+    SetMessageLookup({});
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -595,14 +595,14 @@ QWebEngineView *TForm1::openWindow(const QString &name, const QUrl &url)
 void TForm1::placeWindow()
 {
     if (const auto kept = TWindowPlaces().place(objectName())) {
-        setGeometry(WindowPlaces::onScreens(kept->rect, ScreenAreas(), WindowFrame(this)));
+        setGeometry(WindowPlaces::OnScreens(kept->rect, ScreenAreas(), WindowFrame(this)));
         if (kept->maximized)
             setWindowState(Qt::WindowMaximized);
         return;
     }
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry().marginsRemoved(WindowFrame(this)) : QRect();
-    setGeometry(WindowPlaces::firstPlace(area, QSize(503, 370), SelectorsWidth));
+    setGeometry(WindowPlaces::FirstPlace(area, QSize(503, 370), SelectorsWidth));
 }
 
 void TForm1::saveWindowPlaces()

@@ -123,7 +123,7 @@ public:
         m_status.clear();
         m_status.reserve(rows.size());
         for (const TSiteStatusRow &r : rows)
-            m_status << siteStatus(r);
+            m_status << SiteStatus(r);
         m_statusTexts = {statusText(TSiteStatus::NotSubmitted), statusText(TSiteStatus::Waiting),
                          statusText(TSiteStatus::Published)};
         endResetModel();
@@ -149,7 +149,7 @@ public:
         case SubmittedColumn:
         case PublishedColumn: {
             const QDate d = index.column() == SubmittedColumn ? r.submittedOn : r.publishedOn;
-            return role == Qt::DisplayRole && d.isValid() ? QVariant(formatShortDate(d)) : QVariant();
+            return role == Qt::DisplayRole && d.isValid() ? QVariant(FormatShortDate(d)) : QVariant();
         }
         case FileIdColumn:
             return role == Qt::DisplayRole ? QVariant(r.fileId) : QVariant();
@@ -196,7 +196,7 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &) const override
     {
         const auto *model = static_cast<const TStatusTableModel *>(sourceModel());
-        return statusShown(m_filter, model->status(sourceRow));
+        return StatusShown(m_filter, model->status(sourceRow));
     }
 
     // Compares the rows' own values: ten thousand sites sort without a
@@ -496,13 +496,13 @@ void TfrmOverview::refresh()
     }
     fillPrograms();
     m_model->setRows(m_rows);
-    m_counts = countStatus(m_rows);
+    m_counts = CountStatus(m_rows);
     const QStringList texts = countTexts(m_counts);
     for (qsizetype i = 0; i < texts.size(); ++i) {
         if (auto *value = findChild<QLabel *>(QString::fromLatin1(CountFields[i].label) + QStringLiteral("Value")))
             value->setText(texts[i]);
     }
-    Chart1->setSeries(weeklySeries(m_rows, QDate::currentDate()));
+    Chart1->setSeries(WeeklySeries(m_rows, QDate::currentDate()));
     if (PageControl1->currentIndex() == 1)
         refreshPrograms();
 }
@@ -568,14 +568,14 @@ QList<QStringList> TfrmOverview::exportRows() const
     QList<QStringList> out;
     out.reserve(m_rows.size());
     for (const TSiteStatusRow &r : m_rows)
-        out.append({r.site, statusText(siteStatus(r)), exportDate(r.submittedOn), exportDate(r.publishedOn),
+        out.append({r.site, statusText(SiteStatus(r)), ExportDate(r.submittedOn), ExportDate(r.publishedOn),
                     r.fileId, r.notes});
     return out;
 }
 
 QByteArray TfrmOverview::csvBytes() const
 {
-    return csvTable(headings(), exportRows());
+    return CsvTable(headings(), exportRows());
 }
 
 QByteArray TfrmOverview::htmlBytes() const
@@ -591,7 +591,7 @@ QByteArray TfrmOverview::htmlBytes() const
     report.publishedLegend = TranslateMsg(QStringLiteral("Published"));
     report.headings = headings();
     report.rows = exportRows();
-    return reportHtml(report);
+    return ReportHtml(report);
 }
 
 void TfrmOverview::exportTo(const QString &title, const QString &extension, const QString &filter,
@@ -605,7 +605,7 @@ void TfrmOverview::exportTo(const QString &title, const QString &extension, cons
     if (file.isEmpty())
         return;
     try {
-        writeFileWhole(file, (this->*bytes)());
+        WriteFileWhole(file, (this->*bytes)());
     } catch (const std::exception &e) {
         ShowException(e, this);
     }

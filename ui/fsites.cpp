@@ -560,7 +560,7 @@ void TfrmSites::showStatus()
     dcbOldVer->setChecked(status.OldVersion.value_or(false));
     // The day of each tick, where it is known.
     const auto since = [](const QString &sentence, const QDate &date) {
-        return date.isValid() ? TranslateMsg(sentence).arg(longDate(date)) : QString();
+        return date.isValid() ? TranslateMsg(sentence).arg(LongDate(date)) : QString();
     };
     dcbSubmitted->setToolTip(since(QStringLiteral("Submitted on %1"), status.SubmittedDate));
     dcbPublished->setToolTip(since(QStringLiteral("Published on %1"), status.PublishedDate));

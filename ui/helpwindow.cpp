@@ -30,7 +30,7 @@ const QString kIndexPage = QStringLiteral("index.html");
 QString readPage(const QString &path)
 {
     try {
-        return readTextFile(path);
+        return ReadTextFile(path);
     } catch (const std::exception &) {
         return {}; // a missing page simply has no title or keywords
     }

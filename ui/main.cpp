@@ -60,7 +60,7 @@ bool useFolders(const TAppFolders &folders)
 {
     if (!QDir().mkpath(folders.data) || (!folders.tables.isEmpty() && !QDir::setCurrent(folders.tables)))
         return false;
-    setShareDir(folders.share);
+    SetShareDir(folders.share);
     return true;
 }
 
@@ -103,12 +103,12 @@ int runPadCommand(int &argc, char **argv)
                                                  : TPadCommand::Export;
     command.program = parser.value(ExportPadName);
     command.force = parser.isSet(ForceName);
-    const TAppFolders folders = appFolders(QCoreApplication::applicationDirPath(), parser.value(DataDirName));
+    const TAppFolders folders = AppFolders(QCoreApplication::applicationDirPath(), parser.value(DataDirName));
     if (!useFolders(folders)) {
         err << "The data folder " << QDir::toNativeSeparators(folders.data) << " cannot be created or opened.\n";
         return 2;
     }
-    setAppDir(folders.data);
+    SetAppDir(folders.data);
     return RunPadCommand(command, out, err);
 }
 
@@ -152,7 +152,7 @@ int main(int argc, char *argv[])
     // Desktops match the windows to the menu entry and its icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("example.quorvane.Submit"));
     TQtDialogs dialogs;
-    setDialogs(&dialogs);
+    SetDialogs(&dialogs);
     QCommandLineParser parser;
     addOptions(parser);
     parser.process(app); // an unknown option or a missing folder name ends the program here
@@ -166,7 +166,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    const TAppFolders folders = appFolders(QCoreApplication::applicationDirPath(), parser.value(DataDirName));
+    const TAppFolders folders = AppFolders(QCoreApplication::applicationDirPath(), parser.value(DataDirName));
     if (!useFolders(folders)) {
         // Not translated: the language is named in the settings file inside
         // the very folder that cannot be used.
@@ -176,5 +176,5 @@ int main(int argc, char *argv[])
                           TDialogs::Icon::Critical);
         return 1;
     }
-    return runProgram(app, folders.data);
+    return RunProgram(app, folders.data);
 }

@@ -14,7 +14,7 @@ bool sameName(const QString &a, const QString &b)
 
 } // namespace
 
-void connectProgramBox(QComboBox *box, std::function<QString()> shown, std::function<void(const QString &)> load)
+void ConnectProgramBox(QComboBox *box, std::function<QString()> shown, std::function<void(const QString &)> load)
 {
     QLineEdit *edit = box->lineEdit();
     // Picking an entry loads it, even the one the box already names.
@@ -31,7 +31,7 @@ void connectProgramBox(QComboBox *box, std::function<QString()> shown, std::func
     });
 }
 
-void showProgramName(QComboBox *box, const QString &name)
+void ShowProgramName(QComboBox *box, const QString &name)
 {
     if (sameName(box->currentText(), name))
         return;
@@ -40,7 +40,7 @@ void showProgramName(QComboBox *box, const QString &name)
         box->setEditText(name);
 }
 
-void setProgramNames(QComboBox *box, const QStringList &names)
+void SetProgramNames(QComboBox *box, const QStringList &names)
 {
     QStringList items;
     for (int i = 0; i < box->count(); ++i)

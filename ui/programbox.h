@@ -11,12 +11,12 @@ class QComboBox;
 // ignored) other than the program shown. Anything else typed stays as it is
 // typed and loads nothing. `shown` names the program whose values the window
 // shows; `load` makes a name current.
-void connectProgramBox(QComboBox *box, std::function<QString()> shown, std::function<void(const QString &)> load);
+void ConnectProgramBox(QComboBox *box, std::function<QString()> shown, std::function<void(const QString &)> load);
 
 // Shows the current program's name, unless the box already says that in
 // some letter case: then what the user typed stays, cursor and all.
-void showProgramName(QComboBox *box, const QString &name);
+void ShowProgramName(QComboBox *box, const QString &name);
 
 // Refills the list with the names when they changed; the text in the edit
 // part stays.
-void setProgramNames(QComboBox *box, const QStringList &names);
+void SetProgramNames(QComboBox *box, const QStringList &names);

@@ -64,7 +64,7 @@ void PlaceAtKeptSize(QWidget *window, const QSize &defaultSize)
         place.moveCenter(owner->geometry().center());
     else if (screen)
         place.moveCenter(screen->availableGeometry().center());
-    window->setGeometry(WindowPlaces::onScreens(place, ScreenAreas(), WindowFrame(window)));
+    window->setGeometry(WindowPlaces::OnScreens(place, ScreenAreas(), WindowFrame(window)));
 }
 
 void KeepSize(QWidget *window)
@@ -201,7 +201,7 @@ void TSelectorWindow::CaptionDoubleClick()
 QRect TSelectorWindow::openingPlace(const QRect &own) const
 {
     if (const auto kept = TWindowPlaces().place(objectName()))
-        return WindowPlaces::onScreens(kept->rect, ScreenAreas());
+        return WindowPlaces::OnScreens(kept->rect, ScreenAreas());
     const QWidget *main = nullptr;
     QList<QRect> taken;
     for (const QWidget *window : QApplication::topLevelWidgets()) {
@@ -215,10 +215,10 @@ QRect TSelectorWindow::openingPlace(const QRect &own) const
     const QScreen *screen = main ? main->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
     if (!main)
-        return WindowPlaces::fitInto(own, area);
+        return WindowPlaces::FitInto(own, area);
     // The data selector on the left of the main window, the site selector on
     // its right, where they fit alike.
-    return WindowPlaces::beside(own, main->frameGeometry(), taken, area, objectName() == QLatin1String("frmData"));
+    return WindowPlaces::Beside(own, main->frameGeometry(), taken, area, objectName() == QLatin1String("frmData"));
 }
 
 QRect TSelectorWindow::keptPlace() const

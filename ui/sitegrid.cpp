@@ -31,7 +31,7 @@ void TSiteModel::reload()
             TSiteStatusRow status;
             status.submitted = dm->GetProgSiteFlag(QStringLiteral("Submitted"), i);
             status.published = dm->GetProgSiteFlag(QStringLiteral("Published"), i);
-            if (statusShown(m_filter, siteStatus(status)))
+            if (StatusShown(m_filter, SiteStatus(status)))
                 m_shown << i;
         }
     }

@@ -57,7 +57,7 @@ void keepPendingEdits()
             WritePendingEdits(PendingEditsPath(), edits);
         } catch (const std::exception &e) {
             // No box: nobody may be there to close it.
-            std::fprintf(stderr, "%s\n", qPrintable(exceptionText(e)));
+            std::fprintf(stderr, "%s\n", qPrintable(ExceptionText(e)));
         }
     }
 }
@@ -243,9 +243,9 @@ QString translatedBeforeStart(const QString &languageName, const QString &text)
 
 } // namespace
 
-int runProgram(TApplication &app, const QString &appDir)
+int RunProgram(TApplication &app, const QString &appDir)
 {
-    setAppDir(appDir);
+    SetAppDir(appDir);
     // Qt's own texts and the formats follow the chosen language from the
     // first box on; the settings are read in the formats they were saved in.
     const QString language = chosenLanguage();

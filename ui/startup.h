@@ -15,4 +15,4 @@ class TApplication;
 // working folder or with the same settings file, this one offers to bring
 // that one to the front and quits without touching anything. Returns the
 // exit code.
-int runProgram(TApplication &app, const QString &appDir);
+int RunProgram(TApplication &app, const QString &appDir);

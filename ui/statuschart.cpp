@@ -73,9 +73,9 @@ void TStatusChart::paintEvent(QPaintEvent *)
                QLocale().toString(0));
     if (!m_weeks.isEmpty()) {
         const QRect below(plot.left(), plot.bottom() + 4, plot.width(), line);
-        p.drawText(below, Qt::AlignLeft | Qt::AlignVCenter, formatShortDate(m_weeks.first().week));
+        p.drawText(below, Qt::AlignLeft | Qt::AlignVCenter, FormatShortDate(m_weeks.first().week));
         if (m_weeks.size() > 1)
-            p.drawText(below, Qt::AlignRight | Qt::AlignVCenter, formatShortDate(m_weeks.last().week));
+            p.drawText(below, Qt::AlignRight | Qt::AlignVCenter, FormatShortDate(m_weeks.last().week));
     }
 
     const qsizetype n = std::max<qsizetype>(m_weeks.size(), 1);

@@ -12,44 +12,44 @@ namespace {
 
 const std::string UninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
-bool IsSep(char c)
+bool isSep(char c)
 {
     return c == PathSep || c == '/';
 }
 
 // Either separator, whichever system a name was written for.
-bool IsAnySep(char c)
+bool isAnySep(char c)
 {
     return c == '\\' || c == '/';
 }
 
 // A name part that Windows shortens to nothing, "." or "..": it drops the
 // dots and blanks that end a name, so "..." or " " name the folder itself.
-bool IsDotsAndBlanks(const std::string &part)
+bool isDotsAndBlanks(const std::string &part)
 {
     return part.find_first_not_of(". ") == std::string::npos;
 }
 
 // folder + separator + name, without doubling a separator that folder ends in.
-std::string Join(const std::string &folder, const std::string &name)
+std::string join(const std::string &folder, const std::string &name)
 {
-    return !folder.empty() && IsSep(folder.back()) ? folder + name : folder + PathSep + name;
+    return !folder.empty() && isSep(folder.back()) ? folder + name : folder + PathSep + name;
 }
 
-std::string Trim(const std::string &text)
+std::string trim(const std::string &text)
 {
     const std::size_t first = text.find_first_not_of(" \t");
     return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 // The parts of name between separators of either kind, empty ones left out.
-std::vector<std::string> Parts(const std::string &name)
+std::vector<std::string> partsOf(const std::string &name)
 {
     std::vector<std::string> parts;
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t end = start;
-        while (end < name.size() && !IsAnySep(name[end]))
+        while (end < name.size() && !isAnySep(name[end]))
             ++end;
         if (end > start)
             parts.push_back(name.substr(start, end - start));
@@ -59,7 +59,7 @@ std::vector<std::string> Parts(const std::string &name)
 }
 
 // Wildcards mean something to the Windows file functions only.
-bool HasWildcard(const std::string &name)
+bool hasWildcard(const std::string &name)
 {
 #ifdef _WIN32
     return name.find_first_of("*?") != std::string::npos;
@@ -72,7 +72,7 @@ bool HasWildcard(const std::string &name)
 #ifdef _WIN32
 // Windows takes these names, with any extension and blanks after them, for
 // devices, in every folder.
-bool IsDeviceName(const std::string &part)
+bool isDeviceName(const std::string &part)
 {
     std::string base = part.substr(0, part.find('.'));
     while (!base.empty() && (base.back() == ' ' || base.back() == ':'))
@@ -94,21 +94,21 @@ bool IsDeviceName(const std::string &part)
 // The length of the root that path begins with, or npos when it begins with
 // none: "/" on Linux; on Windows "C:\", "\\server\" (the share's name is the
 // first part) and these after "\\?\" or "\\.\", or "\\?\UNC\".
-std::size_t RootLength(const std::string &path)
+std::size_t rootLength(const std::string &path)
 {
 #ifdef _WIN32
     std::size_t prefix = 0;
-    if (path.size() >= 4 && IsAnySep(path[0]) && IsAnySep(path[1]) && (path[2] == '?' || path[2] == '.')
-        && IsAnySep(path[3])) {
+    if (path.size() >= 4 && isAnySep(path[0]) && isAnySep(path[1]) && (path[2] == '?' || path[2] == '.')
+        && isAnySep(path[3])) {
         prefix = 4;
-        if (path.size() >= 8 && SameText(path.substr(4, 3), "UNC") && IsAnySep(path[7]))
-            return path.size() > 8 && !IsAnySep(path[8]) ? 8 : std::string::npos;
+        if (path.size() >= 8 && SameText(path.substr(4, 3), "UNC") && isAnySep(path[7]))
+            return path.size() > 8 && !isAnySep(path[8]) ? 8 : std::string::npos;
     }
     const char letter = path.size() > prefix ? path[prefix] : '\0';
-    if (path.size() >= prefix + 3 && path[prefix + 1] == ':' && IsAnySep(path[prefix + 2])
+    if (path.size() >= prefix + 3 && path[prefix + 1] == ':' && isAnySep(path[prefix + 2])
         && ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')))
         return prefix + 3;
-    if (prefix == 0 && path.size() > 2 && IsAnySep(path[0]) && IsAnySep(path[1]) && !IsAnySep(path[2]))
+    if (prefix == 0 && path.size() > 2 && isAnySep(path[0]) && isAnySep(path[1]) && !isAnySep(path[2]))
         return 2;
     return std::string::npos;
 #else
@@ -163,22 +163,22 @@ bool IsPlainText(const std::string &text)
 
 bool IsNameInside(const std::string &name)
 {
-    if (name.empty() || IsAnySep(name.front()) || (name.size() > 1 && name[1] == ':'))
+    if (name.empty() || isAnySep(name.front()) || (name.size() > 1 && name[1] == ':'))
         return false;
-    const std::vector<std::string> parts = Parts(name);
+    const std::vector<std::string> parts = partsOf(name);
     return std::none_of(parts.begin(), parts.end(), [](const std::string &part) {
-               return part != "." && IsDotsAndBlanks(part);
+               return part != "." && isDotsAndBlanks(part);
            })
            && std::any_of(parts.begin(), parts.end(), [](const std::string &part) { return part != "."; });
 }
 
 bool IsPlainFileName(const std::string &name)
 {
-    if (!IsNameInside(name) || !IsPlainText(name) || HasWildcard(name))
+    if (!IsNameInside(name) || !IsPlainText(name) || hasWildcard(name))
         return false;
 #ifdef _WIN32
-    const std::vector<std::string> parts = Parts(name);
-    return std::none_of(parts.begin(), parts.end(), IsDeviceName);
+    const std::vector<std::string> parts = partsOf(name);
+    return std::none_of(parts.begin(), parts.end(), isDeviceName);
 #else
     return true;
 #endif
@@ -186,25 +186,25 @@ bool IsPlainFileName(const std::string &name)
 
 bool IsOneName(const std::string &name)
 {
-    return IsPlainFileName(name) && std::none_of(name.begin(), name.end(), IsAnySep);
+    return IsPlainFileName(name) && std::none_of(name.begin(), name.end(), isAnySep);
 }
 
 bool IsFullPath(const std::string &path)
 {
-    const std::size_t root = RootLength(path);
+    const std::size_t root = rootLength(path);
     if (root == std::string::npos || !IsPlainText(path))
         return false;
-    const std::vector<std::string> parts = Parts(path.substr(root));
+    const std::vector<std::string> parts = partsOf(path.substr(root));
     return std::none_of(parts.begin(), parts.end(),
-                        [](const std::string &part) { return IsDotsAndBlanks(part) || HasWildcard(part); });
+                        [](const std::string &part) { return isDotsAndBlanks(part) || hasWildcard(part); });
 }
 
 bool IsRootPath(const std::string &path)
 {
-    const std::size_t root = RootLength(path);
+    const std::size_t root = rootLength(path);
     // "\\server\share\" is a root: its first two parts name the server and the share.
     const std::size_t rootParts = root == 2 || (root == 8 && path.size() > 8) ? 2 : 0;
-    return IsFullPath(path) && Parts(path.substr(root)).size() <= rootParts;
+    return IsFullPath(path) && partsOf(path.substr(root)).size() <= rootParts;
 }
 
 TUninstaller::TUninstaller(TUninstallPlatform &platform)
@@ -212,7 +212,7 @@ TUninstaller::TUninstaller(TUninstallPlatform &platform)
 {
     const std::string own = m_platform.ownPath();
     std::size_t sep = own.size();
-    while (sep > 0 && !IsSep(own[sep - 1]))
+    while (sep > 0 && !isSep(own[sep - 1]))
         --sep;
     m_appDir = own.substr(0, sep);
 }
@@ -270,7 +270,7 @@ void TUninstaller::FirstStage(const std::string &configFile)
     std::string temp = m_platform.tempFolder();
     if (temp.empty())
         throw std::runtime_error("There is no temporary folder.");
-    if (!IsSep(temp.back()))
+    if (!isSep(temp.back()))
         temp += PathSep;
     if (!IsFullPath(temp) || IsRootPath(temp))
         throw std::runtime_error("The temporary folder " + temp + " cannot be used.");
@@ -378,7 +378,7 @@ bool TUninstaller::SecondStage(const std::string &configFile)
             // A name leading out of the folder, a device or a wildcard names
             // no file of the installation; one reached through a link or a
             // mount, or a folder, is not removed. Either stays.
-            const std::string file = Join(appPath, fileName);
+            const std::string file = join(appPath, fileName);
             Removed(IsPlainFileName(fileName) ? m_platform.removeBelow(appPath, fileName, false) : TRemoval::Kept,
                     file);
         }
@@ -420,7 +420,7 @@ void TUninstaller::RemoveSelf()
         m_platform.deleteAtRestart(own);
         // The private folder the first stage made for this run goes after
         // the files in it; any other folder stays.
-        const std::vector<std::string> parts = Parts(m_appDir);
+        const std::vector<std::string> parts = partsOf(m_appDir);
         if (!parts.empty() && parts.back().rfind(PrivateFolderPrefix, 0) == 0)
             m_platform.deleteAtRestart(m_appDir.substr(0, m_appDir.size() - 1));
         return;
@@ -434,16 +434,16 @@ void TUninstaller::RemoveSelf()
         lines = SplitLines(m_platform.readFile(wininit));
     const std::string line = "NUL=" + GetShortName(own);
     const auto header = std::find_if(lines.begin(), lines.end(),
-                                     [](const std::string &l) { return SameText(Trim(l), "[rename]"); });
+                                     [](const std::string &l) { return SameText(trim(l), "[rename]"); });
     if (header == lines.end()) {
         lines.push_back("[rename]");
         lines.push_back(line);
     } else {
         auto end = std::find_if(header + 1, lines.end(), [](const std::string &l) {
-            const std::string t = Trim(l);
+            const std::string t = trim(l);
             return !t.empty() && t.front() == '[';
         });
-        while (end - 1 != header && Trim(*(end - 1)).empty())
+        while (end - 1 != header && trim(*(end - 1)).empty())
             --end;
         lines.insert(end, line);
     }
@@ -455,13 +455,13 @@ void TUninstaller::RemoveSelf()
 
 bool TUninstaller::DeleteFolder(std::string path)
 {
-    while (!path.empty() && IsSep(path.back()))
+    while (!path.empty() && isSep(path.back()))
         path.pop_back();
     if (path.empty())
         return true;
     // Removed by its name in the folder that holds it.
     std::size_t sep = path.size();
-    while (sep > 0 && !IsAnySep(path[sep - 1]))
+    while (sep > 0 && !isAnySep(path[sep - 1]))
         --sep;
     if (sep == 0 || m_platform.isProtectedFolder(path))
         return false;
@@ -480,7 +480,7 @@ bool TUninstaller::DeleteProgramGroup()
     // Without a menu folder there is no group to delete.
     if (!IsFullPath(programs))
         return true;
-    return Removed(m_platform.removeBelow(programs, m_groupName, true), Join(programs, m_groupName));
+    return Removed(m_platform.removeBelow(programs, m_groupName, true), join(programs, m_groupName));
 }
 
 void TUninstaller::DeleteKeyTree(THive hive, const std::string &key)
@@ -502,7 +502,7 @@ bool TUninstaller::RunProgram(const std::string &program, const std::string &arg
 std::string TUninstaller::GetWindowsFolder()
 {
     std::string folder = m_platform.windowsFolder();
-    if (!folder.empty() && !IsSep(folder.back()))
+    if (!folder.empty() && !isSep(folder.back()))
         folder += PathSep;
     return folder;
 }

@@ -13,13 +13,13 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char *what, const std::string &path)
+[[noreturn]] void fail(const char *what, const std::string &path)
 {
     throw std::runtime_error(std::string(what) + " \"" + path + "\". " + std::strerror(errno));
 }
 
 #ifndef _WIN32
-bool WriteAll(int fd, const std::string &data)
+bool writeAll(int fd, const std::string &data)
 {
     std::size_t done = 0;
     while (done < data.size()) {
@@ -41,13 +41,13 @@ std::string ReadWholeFile(const std::string &path)
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        Fail("Cannot open file", path);
+        fail("Cannot open file", path);
     std::string data;
     char chunk[4096];
     while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
         data.append(chunk, static_cast<std::size_t>(in.gcount()));
     if (in.bad())
-        Fail("Cannot read file", path);
+        fail("Cannot read file", path);
     return data;
 }
 
@@ -56,11 +56,11 @@ void WriteWholeFile(const std::string &path, const std::string &data)
     errno = 0;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out)
-        Fail("Cannot create file", path);
+        fail("Cannot create file", path);
     out.write(data.data(), static_cast<std::streamsize>(data.size()));
     out.close();
     if (!out)
-        Fail("Cannot write file", path);
+        fail("Cannot write file", path);
 }
 
 #ifndef _WIN32
@@ -72,16 +72,16 @@ void ReplaceWholeFile(const std::string &path, const std::string &data)
     struct stat old = {};
     const bool existed = ::lstat(path.c_str(), &old) == 0;
     if (!existed && errno != ENOENT)
-        Fail("Cannot open file", path);
+        fail("Cannot open file", path);
     if (existed && (!S_ISREG(old.st_mode) || old.st_nlink != 1 || old.st_uid != ::geteuid())) {
         errno = EPERM;
-        Fail("Not a plain file of this user:", path);
+        fail("Not a plain file of this user:", path);
     }
     // A file that may not be written stays as it is, though its folder may
     // allow replacing it.
     errno = 0;
     if (existed && ::access(path.c_str(), W_OK) != 0)
-        Fail("Cannot create file", path);
+        fail("Cannot create file", path);
 
     // The new contents go into a new file of a random name beside it, made
     // here and by no one else, which then takes its place: a write that
@@ -90,7 +90,7 @@ void ReplaceWholeFile(const std::string &path, const std::string &data)
     const int fd = ::mkostemp(next.data(), O_CLOEXEC);
     if (fd < 0) {
         if (!existed)
-            Fail("Cannot create file", path);
+            fail("Cannot create file", path);
         // Where no file can be made beside it (a folder that may not be
         // written), the file is written in place, as Windows does; the file
         // opened is the one checked above.
@@ -101,17 +101,17 @@ void ReplaceWholeFile(const std::string &path, const std::string &data)
             if (same >= 0)
                 ::close(same);
             errno = EPERM;
-            Fail("Cannot write file", path);
+            fail("Cannot write file", path);
         }
-        const bool written = ::ftruncate(same, 0) == 0 && WriteAll(same, data) && ::fsync(same) == 0;
+        const bool written = ::ftruncate(same, 0) == 0 && writeAll(same, data) && ::fsync(same) == 0;
         const int reason = errno;
         if (::close(same) != 0 || !written) {
             errno = written ? errno : reason;
-            Fail("Cannot write file", path);
+            fail("Cannot write file", path);
         }
         return;
     }
-    bool written = WriteAll(fd, data) && ::fchmod(fd, existed ? old.st_mode & 07777 : 0644) == 0
+    bool written = writeAll(fd, data) && ::fchmod(fd, existed ? old.st_mode & 07777 : 0644) == 0
                    && ::fsync(fd) == 0;
     int reason = errno;
     written = ::close(fd) == 0 && written;
@@ -120,7 +120,7 @@ void ReplaceWholeFile(const std::string &path, const std::string &data)
     reason = errno ? errno : reason;
     ::unlink(next.c_str());
     errno = reason;
-    Fail("Cannot write file", path);
+    fail("Cannot write file", path);
 }
 #endif
 

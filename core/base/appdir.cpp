@@ -43,7 +43,7 @@ QString AppDir()
     return g_appDir;
 }
 
-void setAppDir(const QString &dir)
+void SetAppDir(const QString &dir)
 {
     g_appDir = withSlash(dir);
 }
@@ -53,12 +53,12 @@ QString ShareDir()
     return g_shareDir.isEmpty() ? g_appDir : g_shareDir;
 }
 
-void setShareDir(const QString &dir)
+void SetShareDir(const QString &dir)
 {
     g_shareDir = dir.isEmpty() ? QString() : withSlash(dir);
 }
 
-TAppFolders appFolders(const QString &programDir, const QString &dataDirOption)
+TAppFolders AppFolders(const QString &programDir, const QString &dataDirOption)
 {
     TAppFolders f;
     const QString program = withSlash(programDir);

@@ -9,13 +9,13 @@
 // "admin.key". Run in place, it is the folder of the program file; installed,
 // the user's data folder.
 QString AppDir();
-void setAppDir(const QString &dir);
+void SetAppDir(const QString &dir);
 
 // ShareDir: the files shipped with the program (language files, help pages,
 // the starter site catalogue). AppDir() until set apart, as when the program
 // runs in place.
 QString ShareDir();
-void setShareDir(const QString &dir);
+void SetShareDir(const QString &dir);
 
 // Where a program file in programDir keeps its files.
 //
@@ -39,4 +39,4 @@ struct TAppFolders
     QString tables;
     bool installed = false;
 };
-TAppFolders appFolders(const QString &programDir, const QString &dataDirOption);
+TAppFolders AppFolders(const QString &programDir, const QString &dataDirOption);

@@ -41,7 +41,7 @@ TDialogs &Dialogs()
     return g_dialogs ? *g_dialogs : g_console;
 }
 
-TDialogs *setDialogs(TDialogs *d)
+TDialogs *SetDialogs(TDialogs *d)
 {
     TDialogs *old = g_dialogs;
     g_dialogs = d;

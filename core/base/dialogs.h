@@ -45,4 +45,4 @@ public:
 // prints boxes on standard error and answers No / Cancel.
 TDialogs &Dialogs();
 // Installs d (not owned; nullptr restores the fallback). Returns the previous one.
-TDialogs *setDialogs(TDialogs *d);
+TDialogs *SetDialogs(TDialogs *d);

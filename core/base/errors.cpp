@@ -6,7 +6,7 @@ TException::TException(const QString &message)
 {
 }
 
-QString exceptionText(const std::exception &e)
+QString ExceptionText(const std::exception &e)
 {
     if (auto *t = dynamic_cast<const TException *>(&e))
         return t->message();

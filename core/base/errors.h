@@ -37,4 +37,4 @@ public:
 };
 
 // Text of any exception, for the error box.
-QString exceptionText(const std::exception &e);
+QString ExceptionText(const std::exception &e);

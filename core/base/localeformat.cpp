@@ -14,7 +14,7 @@ QLocale numberLocale()
 
 } // namespace
 
-QString shortDateFormat(const QLocale &locale)
+QString ShortDateFormat(const QLocale &locale)
 {
     QString f = locale.dateFormat(QLocale::ShortFormat);
     if (!f.contains(QLatin1String("yyyy")))
@@ -22,24 +22,24 @@ QString shortDateFormat(const QLocale &locale)
     return f;
 }
 
-QString formatShortDate(const QDate &date)
+QString FormatShortDate(const QDate &date)
 {
-    return QLocale().toString(date, shortDateFormat());
+    return QLocale().toString(date, ShortDateFormat());
 }
 
-QDate parseShortDate(const QString &text, const QLocale &locale)
+QDate ParseShortDate(const QString &text, const QLocale &locale)
 {
     if (text.isEmpty())
         return {};
-    return locale.toDate(text, shortDateFormat(locale));
+    return locale.toDate(text, ShortDateFormat(locale));
 }
 
-QString formatLocaleNumber(double value)
+QString FormatLocaleNumber(double value)
 {
     return numberLocale().toString(value, 'g', 15);
 }
 
-double parseLocaleNumber(const QString &text, double def)
+double ParseLocaleNumber(const QString &text, double def)
 {
     bool ok = false;
     const double v = numberLocale().toDouble(text, &ok);

@@ -274,7 +274,7 @@ void TSafeFile::discard()
 
 #endif
 
-void writeFileWhole(const QString &path, const QByteArray &bytes, TSafeFile::Fallback fallback)
+void WriteFileWhole(const QString &path, const QByteArray &bytes, TSafeFile::Fallback fallback)
 {
     TSafeFile file(path, fallback);
     file.create();

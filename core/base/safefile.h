@@ -72,5 +72,5 @@ private:
 };
 
 // Writes bytes as the whole content of path through a TSafeFile.
-void writeFileWhole(const QString &path, const QByteArray &bytes,
+void WriteFileWhole(const QString &path, const QByteArray &bytes,
                     TSafeFile::Fallback fallback = TSafeFile::Fallback::None);

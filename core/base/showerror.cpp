@@ -20,7 +20,7 @@ QString ApplicationTitle()
 
 void ShowException(const std::exception &e, QObject *parent)
 {
-    Dialogs().message(ApplicationTitle(), exceptionText(e), TDialogs::Icon::Critical, parent);
+    Dialogs().message(ApplicationTitle(), ExceptionText(e), TDialogs::Icon::Critical, parent);
 }
 
 void ShowMessage(const QString &text, QObject *parent)
@@ -35,7 +35,7 @@ void ShowExitFailure(const std::exception &e, QObject *parent)
         ShowException(e, parent);
         return;
     }
-    const QByteArray line = (ApplicationTitle() + QStringLiteral(": ") + exceptionText(e) + u'\n').toLocal8Bit();
+    const QByteArray line = (ApplicationTitle() + QStringLiteral(": ") + ExceptionText(e) + u'\n').toLocal8Bit();
     std::fputs(line.constData(), stderr);
     std::fflush(stderr);
 }

@@ -20,7 +20,7 @@ constexpr char16_t kCp1252High[32] = {
 
 } // namespace
 
-QString decodeWindows1252(const QByteArray &bytes)
+QString DecodeWindows1252(const QByteArray &bytes)
 {
     QString out;
     out.reserve(bytes.size());
@@ -31,7 +31,7 @@ QString decodeWindows1252(const QByteArray &bytes)
     return out;
 }
 
-QString decodeText(const QByteArray &bytes)
+QString DecodeText(const QByteArray &bytes)
 {
     QByteArray data = bytes;
     if (data.startsWith("\xEF\xBB\xBF"))
@@ -40,10 +40,10 @@ QString decodeText(const QByteArray &bytes)
     QString text = utf8.decode(data);
     if (!utf8.hasError())
         return text;
-    return decodeWindows1252(data);
+    return DecodeWindows1252(data);
 }
 
-QString readTextFile(const QString &path)
+QString ReadTextFile(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -51,25 +51,25 @@ QString readTextFile(const QString &path)
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw EFileError(TranslateMsg(QStringLiteral("Cannot read file \"%1\": %2")).arg(path, f.errorString()));
-    return decodeText(bytes);
+    return DecodeText(bytes);
 }
 
-QStringView blankTrimmed(QStringView s)
+QStringView BlankTrimmed(QStringView s)
 {
     qsizetype b = 0, e = s.size();
-    while (b < e && isBlank(s[b]))
+    while (b < e && IsBlank(s[b]))
         ++b;
-    while (e > b && isBlank(s[e - 1]))
+    while (e > b && IsBlank(s[e - 1]))
         --e;
     return s.sliced(b, e - b);
 }
 
-QString trimBlanks(QStringView s)
+QString TrimBlanks(QStringView s)
 {
-    return blankTrimmed(s).toString();
+    return BlankTrimmed(s).toString();
 }
 
-QString leftWhole(QStringView s, qsizetype max)
+QString LeftWhole(QStringView s, qsizetype max)
 {
     if (s.size() <= max)
         return s.toString();

@@ -19,7 +19,7 @@ QString TranslateSentence(const QString &sentence, const std::function<QString()
     return own == sentence && pieces ? pieces() : own;
 }
 
-void setMessageLookup(std::function<QString(const QString &)> lookup)
+void SetMessageLookup(std::function<QString(const QString &)> lookup)
 {
     g_lookup = std::move(lookup);
 }

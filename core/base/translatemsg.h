@@ -17,4 +17,4 @@ QString TranslateMsg(const QString &text);
 QString TranslateSentence(const QString &sentence, const std::function<QString()> &pieces);
 
 // Registers the lookup; an empty function makes TranslateMsg return its text.
-void setMessageLookup(std::function<QString(const QString &)> lookup);
+void SetMessageLookup(std::function<QString(const QString &)> lookup);

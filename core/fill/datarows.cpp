@@ -34,5 +34,5 @@ QString DataRowValue(const TConfig &config, int row)
     if (f->text)
         return config.*f->text;
     const QDate date = config.*f->date;
-    return date.isValid() && date != ZeroDate ? formatShortDate(date) : QString();
+    return date.isValid() && date != ZeroDate ? FormatShortDate(date) : QString();
 }

@@ -12,7 +12,7 @@ class TConfig;
 // an English heading (translated by the window) and a value taken from a
 // TConfig.
 namespace DataRowsDetail {
-constexpr int headedBefore(bool program)
+constexpr int HeadedBefore(bool program)
 {
     int n = 0;
     for (const TField &f : FieldRegistry) {
@@ -24,9 +24,9 @@ constexpr int headedBefore(bool program)
 }
 } // namespace DataRowsDetail
 
-constexpr int DataRowCount = DataRowsDetail::headedBefore(false) + 1;
+constexpr int DataRowCount = DataRowsDetail::HeadedBefore(false) + 1;
 // The empty row between the company and the program rows.
-constexpr int DataSeparatorRow = DataRowsDetail::headedBefore(true);
+constexpr int DataSeparatorRow = DataRowsDetail::HeadedBefore(true);
 constexpr int FirstProgramRow = DataSeparatorRow + 1;
 
 // The English heading of a row; empty for the separator row.

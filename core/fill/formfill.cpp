@@ -274,7 +274,7 @@ TFormChoice valueFor(const TFormControl &control, const QString &heading, const 
         const QString format = dateBox ? QStringLiteral("yyyy-MM-dd") : statedDateFormat(control);
         if (format.isEmpty() || value.isEmpty())
             return shape(control, limits, heading, value);
-        const QDate date = parseShortDate(value);
+        const QDate date = ParseShortDate(value);
         return shape(control, limits, heading, date.isValid() ? date.toString(format) : QString());
     }
     // A box for a date takes nothing else.

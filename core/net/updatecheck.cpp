@@ -37,7 +37,7 @@ QString receivedText(qint64 bytes)
 // A version number of the version file; 1.0 when missing or not a number.
 double readVersion(const TIniFile &ini, const QString &key)
 {
-    return parseLocaleNumber(ini.readString(QStringLiteral("Versions"), key, QString()), 1.0);
+    return ParseLocaleNumber(ini.readString(QStringLiteral("Versions"), key, QString()), 1.0);
 }
 
 void notice(const QString &text, QObject *window)
@@ -201,7 +201,7 @@ void TUpdateCheck::runCheck()
         notice(TranslateSentence(QStringLiteral("Kelsprint version %1 is now available."), [] {
                    return TranslateMsg(QStringLiteral("Kelsprint version")) + QStringLiteral(" %1 ")
                           + TranslateMsg(QStringLiteral("is now available."));
-               }).arg(formatLocaleNumber(programVer)),
+               }).arg(FormatLocaleNumber(programVer)),
                m_window);
     if (m_cancelled)
         return;

@@ -439,10 +439,10 @@ QString decodePad(const QByteArray &bytes)
     // Files marked ISO-8859-1 are read as Windows-1252, its superset on
     // Windows, as browsers do: the codes 0x80..0x9F are never controls in text.
     if (std::find(std::begin(eightBit), std::end(eightBit), declared) != std::end(eightBit))
-        return decodeWindows1252(bytes);
+        return DecodeWindows1252(bytes);
     // UTF-8 (declared or not) when the bytes are valid UTF-8, else Windows-1252:
     // a file marked UTF-8 but saved in the Windows code page keeps its letters.
-    return decodeText(bytes);
+    return DecodeText(bytes);
 }
 
 // Binary data holds zero bytes or many control characters.

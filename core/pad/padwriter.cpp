@@ -353,5 +353,5 @@ void SavePadFile(const TConfig &config, const QString &path)
     const QFileInfo info(path);
     if (info.isSymLink() || (info.exists() && !info.isFile()))
         throw EFileError(TranslateMsg(QStringLiteral("%1 is not a plain file; nothing was written.")).arg(path));
-    writeFileWhole(path, WritePad(config, padEditor()));
+    WriteFileWhole(path, WritePad(config, padEditor()));
 }

@@ -37,11 +37,11 @@ TIniFile readSettings()
 QDate readDate(const TIniFile &ini, const QString &section, const QString &k)
 {
     const QString text = ini.readString(section, k, QString());
-    QDate d = parseShortDate(text);
+    QDate d = ParseShortDate(text);
     // The formats follow the chosen language; a file saved before that was
     // so holds the user's own.
     if (!d.isValid())
-        d = parseShortDate(text, QLocale::system());
+        d = ParseShortDate(text, QLocale::system());
     // No date is invented: an empty key, or one that names no date, is no date.
     return d.isValid() ? d : ZeroDate;
 }
@@ -49,7 +49,7 @@ QDate readDate(const TIniFile &ini, const QString &section, const QString &k)
 // Date text; empty for no date.
 QString dateText(QDate d)
 {
-    return d.isValid() && d != ZeroDate ? formatShortDate(d) : QString();
+    return d.isValid() && d != ZeroDate ? FormatShortDate(d) : QString();
 }
 
 } // namespace
@@ -81,7 +81,7 @@ void TConfig::Load()
         FileSizeK = QString::number(size / 1024); // C++ division rounds toward zero
     }
     SiteEffects = true;
-    SiteVer = parseLocaleNumber(ini.readString(kOptions, QStringLiteral("SiteVer"), QString()), 1);
+    SiteVer = ParseLocaleNumber(ini.readString(kOptions, QStringLiteral("SiteVer"), QString()), 1);
     UpdateUrl = ini.readString(kOptions, QStringLiteral("UpdateUrl"), QString());
 }
 
@@ -99,6 +99,6 @@ void TConfig::Save()
             if (f.key && f.isDate() == dates)
                 ini.writeString(latin(f.section), latin(f.key),
                                 dates ? dateText(this->*f.date) : this->*f.text);
-    ini.writeString(kOptions, QStringLiteral("SiteVer"), formatLocaleNumber(SiteVer));
+    ini.writeString(kOptions, QStringLiteral("SiteVer"), FormatLocaleNumber(SiteVer));
     ini.save();
 }

@@ -9,13 +9,13 @@ namespace {
 
 bool sectionName(const QString &line, QString *name)
 {
-    const QString t = trimBlanks(line);
+    const QString t = TrimBlanks(line);
     if (!t.startsWith(u'['))
         return false;
     const qsizetype close = t.indexOf(u']');
     if (close < 0)
         return false;
-    *name = trimBlanks(QStringView(t).mid(1, close - 1));
+    *name = TrimBlanks(QStringView(t).mid(1, close - 1));
     return true;
 }
 
@@ -48,7 +48,7 @@ TIniFile::TIniFile(const QString &path)
     }
     if (bytes.contains("\r\n"))
         m_eol = QStringLiteral("\r\n");
-    QString text = decodeText(bytes);
+    QString text = DecodeText(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     m_lines = text.split(u'\n');
@@ -61,15 +61,15 @@ bool TIniFile::parseKeyLine(const QString &line, QString *key, QString *value)
     const qsizetype eq = line.indexOf(u'=');
     if (eq < 0)
         return false;
-    QString k = trimBlanks(QStringView(line).left(eq));
+    QString k = TrimBlanks(QStringView(line).left(eq));
     if (k.isEmpty() || k.startsWith(u'['))
         return false;
     *key = k;
     if (value) {
-        QString v = trimBlanks(QStringView(line).mid(eq + 1));
+        QString v = TrimBlanks(QStringView(line).mid(eq + 1));
         if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
             v = v.mid(1, v.size() - 2);
-        *value = leftWhole(v, MaxValueLength);
+        *value = LeftWhole(v, MaxValueLength);
     }
     return true;
 }
@@ -132,13 +132,13 @@ void TIniFile::writeString(const QString &section, const QString &key, const QSt
     const auto enclosed = [&v] {
         return v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front();
     };
-    if (!v.isEmpty() && (isBlank(v.front()) || isBlank(v.back()) || enclosed()))
+    if (!v.isEmpty() && (IsBlank(v.front()) || IsBlank(v.back()) || enclosed()))
         v = u'"' + v + u'"';
     const QString line = key + u'=' + v;
 
     const Range r = findSection(section);
     if (r.header < 0) {
-        if (!m_lines.isEmpty() && !trimBlanks(m_lines.last()).isEmpty())
+        if (!m_lines.isEmpty() && !TrimBlanks(m_lines.last()).isEmpty())
             m_lines.append(QString());
         m_lines.append(u'[' + section + u']');
         m_lines.append(line);
@@ -152,7 +152,7 @@ void TIniFile::writeString(const QString &section, const QString &key, const QSt
     // After the section's last non-blank line, so blank lines between
     // sections stay where they are.
     qsizetype at = r.end;
-    while (at > r.header + 1 && trimBlanks(m_lines[at - 1]).isEmpty())
+    while (at > r.header + 1 && TrimBlanks(m_lines[at - 1]).isEmpty())
         --at;
     m_lines.insert(at, line);
 }
@@ -164,5 +164,5 @@ void TIniFile::save() const
         out += l.toUtf8();
         out += m_eol.toLatin1();
     }
-    writeFileWhole(m_path, out, TSafeFile::Fallback::InPlace);
+    WriteFileWhole(m_path, out, TSafeFile::Fallback::InPlace);
 }

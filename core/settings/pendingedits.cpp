@@ -67,7 +67,7 @@ void WritePendingEdits(const QString &path, const TPendingEdits &edits)
         program.insert(QStringLiteral("fieldsProgram"), edits.fieldsProgram);
         root.insert(QStringLiteral("program"), program);
     }
-    writeFileWhole(path, QJsonDocument(root).toJson());
+    WriteFileWhole(path, QJsonDocument(root).toJson());
 }
 
 std::optional<TPendingEdits> ReadPendingEdits(const QString &path)

@@ -6,7 +6,7 @@
 
 namespace WindowPlaces {
 
-QRect fitInto(QRect r, const QRect &area)
+QRect FitInto(QRect r, const QRect &area)
 {
     if (area.isEmpty())
         return r;
@@ -23,7 +23,7 @@ QRect fitInto(QRect r, const QRect &area)
     return r;
 }
 
-QRect onScreens(const QRect &r, const QList<QRect> &areas, const QMargins &frame)
+QRect OnScreens(const QRect &r, const QList<QRect> &areas, const QMargins &frame)
 {
     if (areas.isEmpty())
         return r;
@@ -38,10 +38,10 @@ QRect onScreens(const QRect &r, const QList<QRect> &areas, const QMargins &frame
             best = &area;
         }
     }
-    return fitInto(outside, *best).marginsRemoved(frame);
+    return FitInto(outside, *best).marginsRemoved(frame);
 }
 
-QRect firstPlace(const QRect &area, const QSize &minimum, int besideRoom)
+QRect FirstPlace(const QRect &area, const QSize &minimum, int besideRoom)
 {
     int width = area.width() * 2 / 3;
     const int roomy = area.width() - besideRoom;
@@ -49,7 +49,7 @@ QRect firstPlace(const QRect &area, const QSize &minimum, int besideRoom)
         width = roomy;
     QRect place(QPoint(), QSize(width, area.height() * 2 / 3).expandedTo(minimum));
     place.moveCenter(area.center());
-    return fitInto(place, area);
+    return FitInto(place, area);
 }
 
 namespace {
@@ -62,9 +62,9 @@ qint64 covered(const QRect &a, const QRect &b)
 
 } // namespace
 
-QRect beside(const QRect &own, const QRect &main, const QList<QRect> &taken, const QRect &area, bool leftFirst)
+QRect Beside(const QRect &own, const QRect &main, const QList<QRect> &taken, const QRect &area, bool leftFirst)
 {
-    const QRect fitted = fitInto(own, area);
+    const QRect fitted = FitInto(own, area);
     const QSize size = fitted.size();
     const int leftOf = main.left() - Gap - size.width();
     const int rightOf = main.right() + 1 + Gap;
@@ -79,7 +79,7 @@ QRect beside(const QRect &own, const QRect &main, const QList<QRect> &taken, con
     QList<QRect> candidates;
     for (int y : ys) {
         for (int x : xs)
-            candidates << fitInto(QRect(QPoint(x, y), size), area);
+            candidates << FitInto(QRect(QPoint(x, y), size), area);
     }
     candidates << fitted;
     // Places that differ by less than a gap's strip count alike (the order

@@ -19,21 +19,21 @@ namespace WindowPlaces {
 
 // r moved, and shrunk where it is larger than area, so that it lies wholly
 // inside area.
-QRect fitInto(QRect r, const QRect &area);
+QRect FitInto(QRect r, const QRect &area);
 
 // r wholly on the screen that shows the most of it; a place that no screen
 // shows any more goes onto the first one (the primary screen). r is the
 // window's inside; frame is what the window manager adds around it (the
 // title bar on top), which goes onto the screen too. r comes back unchanged
 // when there is no screen.
-QRect onScreens(const QRect &r, const QList<QRect> &areas, const QMargins &frame = {});
+QRect OnScreens(const QRect &r, const QList<QRect> &areas, const QMargins &frame = {});
 
 // The main window's first place on a screen: two thirds of area each way,
 // centred, never smaller than minimum (nor larger than area). Where the
 // screen is wide enough, it is narrowed so that besideRoom (the width the
 // selectors need beside it) stays free next to it, as long as it keeps at
 // least ComfortWidth.
-QRect firstPlace(const QRect &area, const QSize &minimum, int besideRoom);
+QRect FirstPlace(const QRect &area, const QSize &minimum, int besideRoom);
 constexpr int ComfortWidth = 640;
 
 // The opening place of a selector that has no kept place, at its own size
@@ -41,7 +41,7 @@ constexpr int ComfortWidth = 640;
 // it covers the least of it and of the places already taken (the other
 // selector); among places alike, beside the main window, on the left side
 // first where leftFirst, level with the main window's top.
-QRect beside(const QRect &own, const QRect &main, const QList<QRect> &taken, const QRect &area, bool leftFirst);
+QRect Beside(const QRect &own, const QRect &main, const QList<QRect> &taken, const QRect &area, bool leftFirst);
 
 // The gap between the main window and a selector opened beside it.
 constexpr int Gap = 8;

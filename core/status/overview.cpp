@@ -3,14 +3,14 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-TSiteStatus siteStatus(const TSiteStatusRow &row)
+TSiteStatus SiteStatus(const TSiteStatusRow &row)
 {
     if (row.published)
         return TSiteStatus::Published;
     return row.submitted ? TSiteStatus::Waiting : TSiteStatus::NotSubmitted;
 }
 
-bool statusShown(TStatusFilter filter, TSiteStatus status)
+bool StatusShown(TStatusFilter filter, TSiteStatus status)
 {
     switch (filter) {
     case TStatusFilter::NotSubmitted:
@@ -25,7 +25,7 @@ bool statusShown(TStatusFilter filter, TSiteStatus status)
     return true;
 }
 
-TStatusCounts countStatus(int liveSites, int padSites, int published, int waiting)
+TStatusCounts CountStatus(int liveSites, int padSites, int published, int waiting)
 {
     TStatusCounts c;
     c.live = liveSites;
@@ -37,16 +37,16 @@ TStatusCounts countStatus(int liveSites, int padSites, int published, int waitin
     return c;
 }
 
-TStatusCounts countStatus(const QList<TSiteStatusRow> &rows)
+TStatusCounts CountStatus(const QList<TSiteStatusRow> &rows)
 {
     int pad = 0, published = 0, waiting = 0;
     for (const TSiteStatusRow &r : rows) {
         pad += r.pad ? 1 : 0;
-        const TSiteStatus status = siteStatus(r);
+        const TSiteStatus status = SiteStatus(r);
         published += status == TSiteStatus::Published ? 1 : 0;
         waiting += status == TSiteStatus::Waiting ? 1 : 0;
     }
-    return countStatus(int(rows.size()), pad, published, waiting);
+    return CountStatus(int(rows.size()), pad, published, waiting);
 }
 
 namespace {
@@ -58,14 +58,14 @@ QDate mondayOf(const QDate &date)
 
 } // namespace
 
-QDate tickDate(bool wasTicked, const QDate &wasDate, bool ticked, const QDate &today)
+QDate TickDate(bool wasTicked, const QDate &wasDate, bool ticked, const QDate &today)
 {
     if (!ticked)
         return {};
     return wasTicked ? wasDate : today;
 }
 
-QList<TWeekPoint> weeklySeries(const QList<TSiteStatusRow> &rows, const QDate &today)
+QList<TWeekPoint> WeeklySeries(const QList<TSiteStatusRow> &rows, const QDate &today)
 {
     // The day a site counts as submitted from: its Submitted tick's, or for
     // one published without that tick, its Published tick's.
@@ -73,7 +73,7 @@ QList<TWeekPoint> weeklySeries(const QList<TSiteStatusRow> &rows, const QDate &t
     const QDate last = mondayOf(today);
     QDate first = last;
     for (const TSiteStatusRow &r : rows) {
-        if (siteStatus(r) == TSiteStatus::NotSubmitted)
+        if (SiteStatus(r) == TSiteStatus::NotSubmitted)
             continue;
         for (const QDate &d : {sentOn(r), r.published ? r.publishedOn : QDate()}) {
             if (d.isValid() && d < first)
@@ -91,7 +91,7 @@ QList<TWeekPoint> weeklySeries(const QList<TSiteStatusRow> &rows, const QDate &t
         return int(std::min<qint64>(first.daysTo(d) / 7, weeks - 1));
     };
     for (const TSiteStatusRow &r : rows) {
-        const TSiteStatus status = siteStatus(r);
+        const TSiteStatus status = SiteStatus(r);
         if (status == TSiteStatus::NotSubmitted)
             continue;
         ++submitted[weekOf(sentOn(r))];
@@ -109,14 +109,14 @@ QList<TWeekPoint> weeklySeries(const QList<TSiteStatusRow> &rows, const QDate &t
     return out;
 }
 
-QString longDate(const QDate &date, const QLocale &locale)
+QString LongDate(const QDate &date, const QLocale &locale)
 {
     QString format = locale.dateFormat(QLocale::LongFormat);
     format.remove(QRegularExpression(QStringLiteral("d{4}[,.]?\\s*")));
     return locale.toString(date, format.trimmed());
 }
 
-QString exportDate(const QDate &date)
+QString ExportDate(const QDate &date)
 {
     return date.isValid() ? date.toString(Qt::ISODate) : QString();
 }
@@ -150,7 +150,7 @@ QString esc(const QString &text)
 
 } // namespace
 
-QByteArray csvTable(const QStringList &headings, const QList<QStringList> &rows)
+QByteArray CsvTable(const QStringList &headings, const QList<QStringList> &rows)
 {
     QByteArray out("\xEF\xBB\xBF");
     appendCsvLine(out, headings);
@@ -159,7 +159,7 @@ QByteArray csvTable(const QStringList &headings, const QList<QStringList> &rows)
     return out;
 }
 
-QString chartSvg(const QList<TWeekPoint> &weeks, const QString &submittedLegend, const QString &publishedLegend,
+QString ChartSvg(const QList<TWeekPoint> &weeks, const QString &submittedLegend, const QString &publishedLegend,
                  int width, int height)
 {
     const int left = 48, right = 12, top = 28, bottom = 28;
@@ -200,9 +200,9 @@ QString chartSvg(const QList<TWeekPoint> &weeks, const QString &submittedLegend,
                               "<text x=\"%4\" y=\"%2\" text-anchor=\"end\">%5</text>\n")
                    .arg(left)
                    .arg(height - 8)
-                   .arg(exportDate(weeks.first().week))
+                   .arg(ExportDate(weeks.first().week))
                    .arg(left + plotW)
-                   .arg(exportDate(weeks.last().week));
+                   .arg(ExportDate(weeks.last().week));
     }
     svg += QStringLiteral("<polyline fill=\"none\" stroke=\"#808080\" stroke-width=\"2\" points=\"%1\"/>\n"
                           "<polyline fill=\"none\" stroke=\"#d00000\" stroke-width=\"2\" points=\"%2\"/>\n")
@@ -221,7 +221,7 @@ QString chartSvg(const QList<TWeekPoint> &weeks, const QString &submittedLegend,
     return svg;
 }
 
-QByteArray reportHtml(const TStatusReport &report)
+QByteArray ReportHtml(const TStatusReport &report)
 {
     QString html = QStringLiteral("<!DOCTYPE html>\n<html lang=\"%1\">\n<head>\n<meta charset=\"utf-8\">\n"
                                   "<title>%2</title>\n<style>\n"
@@ -239,7 +239,7 @@ QByteArray reportHtml(const TStatusReport &report)
     for (const auto &[label, value] : report.counts)
         html += QStringLiteral("<tr><th>%1</th><td>%2</td></tr>\n").arg(esc(label), esc(value));
     html += QStringLiteral("</table>\n<p>\n");
-    html += chartSvg(report.weeks, report.submittedLegend, report.publishedLegend);
+    html += ChartSvg(report.weeks, report.submittedLegend, report.publishedLegend);
     html += QStringLiteral("\n</p>\n<table class=\"sites\">\n<thead><tr>");
     for (const QString &h : report.headings)
         html += QStringLiteral("<th>%1</th>").arg(esc(h));

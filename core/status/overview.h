@@ -28,12 +28,12 @@ struct TSiteStatusRow
 // Submitted is ticked); one it was submitted to but that has not published
 // it yet is waiting; the rest are not submitted.
 enum class TSiteStatus { NotSubmitted, Waiting, Published };
-TSiteStatus siteStatus(const TSiteStatusRow &row);
+TSiteStatus SiteStatus(const TSiteStatusRow &row);
 
 // The status filter of the overview and the site selector, in the order of
 // their drop-downs.
 enum class TStatusFilter { All, NotSubmitted, Waiting, Published };
-bool statusShown(TStatusFilter filter, TSiteStatus status);
+bool StatusShown(TStatusFilter filter, TSiteStatus status);
 
 struct TStatusCounts
 {
@@ -48,10 +48,10 @@ struct TStatusCounts
 };
 
 // Counts over one row per live site.
-TStatusCounts countStatus(const QList<TSiteStatusRow> &rows);
+TStatusCounts CountStatus(const QList<TSiteStatusRow> &rows);
 // The same from the numbers of live sites, of those that take PAD files,
 // and of the sites the program is published on and waiting on.
-TStatusCounts countStatus(int liveSites, int padSites, int published, int waiting);
+TStatusCounts CountStatus(int liveSites, int padSites, int published, int waiting);
 
 // One week of the chart: how many sites the program had been submitted to
 // and published on by the end of the week that starts on Monday `week`.
@@ -64,7 +64,7 @@ struct TWeekPoint
 
 // The date a Submitted or Published tick keeps: none while clear, the
 // stored one while it stays ticked, today when it is newly ticked.
-QDate tickDate(bool wasTicked, const QDate &wasDate, bool ticked, const QDate &today);
+QDate TickDate(bool wasTicked, const QDate &wasDate, bool ticked, const QDate &today);
 
 // The longest series, in weeks; older ticks count from its first week.
 inline constexpr int MaxChartWeeks = 520;
@@ -74,20 +74,20 @@ inline constexpr int MaxChartWeeks = 520;
 // the first week; a site published without a Submitted tick counts as
 // submitted on the day it was published. So the last week holds the counts'
 // submitted and published.
-QList<TWeekPoint> weeklySeries(const QList<TSiteStatusRow> &rows, const QDate &today);
+QList<TWeekPoint> WeeklySeries(const QList<TSiteStatusRow> &rows, const QDate &today);
 
 // A date in words, in the locale's long format without the weekday:
 // "3 March 2027", "3. März 2027".
-QString longDate(const QDate &date, const QLocale &locale = QLocale());
+QString LongDate(const QDate &date, const QLocale &locale = QLocale());
 
 // A date of a tick as the exports write it: "2027-03-03", empty for none.
-QString exportDate(const QDate &date);
+QString ExportDate(const QDate &date);
 
 // A table as CSV for spreadsheets: UTF-8 with a byte order mark, fields
 // separated by commas, each line ended by CR LF; a field holding a comma,
 // a double quote or a line break is enclosed in double quotes, with the
 // quotes inside doubled.
-QByteArray csvTable(const QStringList &headings, const QList<QStringList> &rows);
+QByteArray CsvTable(const QStringList &headings, const QList<QStringList> &rows);
 
 // What the HTML report shows, every text already in the chosen language.
 struct TStatusReport
@@ -104,9 +104,9 @@ struct TStatusReport
 
 // The weekly series as an SVG drawing, width × height pixels, for the HTML
 // report.
-QString chartSvg(const QList<TWeekPoint> &weeks, const QString &submittedLegend, const QString &publishedLegend,
+QString ChartSvg(const QList<TWeekPoint> &weeks, const QString &submittedLegend, const QString &publishedLegend,
                  int width = 720, int height = 260);
 
 // One self-contained, printable HTML page (UTF-8): the counts, the chart as
 // inline SVG and the table. Every text is escaped.
-QByteArray reportHtml(const TStatusReport &report);
+QByteArray ReportHtml(const TStatusReport &report);

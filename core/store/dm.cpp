@@ -33,7 +33,7 @@ std::span<const TField *const> recordFields()
 
 QString fieldName(const TField &f)
 {
-    return sqlName(QString::fromLatin1(f.column));
+    return SqlName(QString::fromLatin1(f.column));
 }
 
 TConfig &config()
@@ -61,7 +61,7 @@ void bindField(TSqlStatement &q, int index, const TField &f, const TConfig &c)
             q.bind(index, d.toString(Qt::ISODate));
         return;
     }
-    q.bind(index, f.multiLine ? linesToTable(c.*f.text) : c.*f.text);
+    q.bind(index, f.multiLine ? LinesToTable(c.*f.text) : c.*f.text);
 }
 
 // A file that is not empty and does not start as every table file does is
@@ -126,13 +126,13 @@ QString tablesOf(TSqlDatabase &db, const QString &schema)
         TSqlStatement q(db, QStringLiteral("SELECT name FROM %1.sqlite_schema WHERE type = 'table' "
                                            "AND name NOT LIKE 'sqlite!_%' ESCAPE '!' AND name <> 'TableInfo' "
                                            "COLLATE NOCASE ORDER BY name")
-                                .arg(sqlName(schema)));
+                                .arg(SqlName(schema)));
         while (q.step())
             names << q.text(0);
     }
     QStringList tables;
     for (const QString &name : std::as_const(names))
-        tables << QStringLiteral("%1 (%2)").arg(name, tableColumns(db, schema, name).join(QStringLiteral(", ")));
+        tables << QStringLiteral("%1 (%2)").arg(name, TableColumns(db, schema, name).join(QStringLiteral(", ")));
     return tables.join(QStringLiteral("; "));
 }
 
@@ -210,7 +210,7 @@ void TDM1::DataModuleCreate()
 
 void TDM1::attach(const TTableDef &table)
 {
-    TSqlStatement q(*m_db, QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(sqlName(table.schema())));
+    TSqlStatement q(*m_db, QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(SqlName(table.schema())));
     q.bind(1, filePath(table)).run();
 }
 
@@ -218,7 +218,7 @@ void TDM1::detach(const TTableDef &table)
 {
     m_open.remove(table.name);
     try {
-        m_db->exec(QStringLiteral("DETACH DATABASE %1").arg(sqlName(table.schema())));
+        m_db->exec(QStringLiteral("DETACH DATABASE %1").arg(SqlName(table.schema())));
     } catch (const EDatabaseError &) {
         // It was not attached.
     }
@@ -229,7 +229,7 @@ void TDM1::DBUpdates(const TTableDef &table)
     // The 1.0 layout is told by its columns: a file that another tool wrote
     // may lack the version.
     const QString schema = table.schema();
-    const TLayoutMatch layout = layoutOf(table, tableColumns(*m_db, schema, table.name));
+    const TLayoutMatch layout = LayoutOf(table, TableColumns(*m_db, schema, table.name));
     if (layout != TLayoutMatch::Old && layout != TLayoutMatch::Older)
         return;
     // Each step adds its fields at the end and moves the file one layout on.
@@ -238,16 +238,16 @@ void TDM1::DBUpdates(const TTableDef &table)
         for (const QString &name : fields) {
             const TFieldDef *added = table.field(name);
             m_db->exec(QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3 %4")
-                           .arg(sqlName(schema), sqlName(table.name), sqlName(added->name), added->type));
+                           .arg(SqlName(schema), SqlName(table.name), SqlName(added->name), added->type));
         }
-        writeTableInfo(*m_db, schema, table);
-        m_db->exec(QStringLiteral("PRAGMA %1.user_version = %2").arg(sqlName(schema)).arg(version));
+        WriteTableInfo(*m_db, schema, table);
+        m_db->exec(QStringLiteral("PRAGMA %1.user_version = %2").arg(SqlName(schema)).arg(version));
         tx.commit();
     };
     if (layout == TLayoutMatch::Old)
         upgrade({table.addedIn101}, LayoutVersion);
     for (const auto &[version, fields] : table.addedLater)
-        if (!tableColumns(*m_db, schema, table.name).contains(fields.first(), Qt::CaseInsensitive))
+        if (!TableColumns(*m_db, schema, table.name).contains(fields.first(), Qt::CaseInsensitive))
             upgrade(fields, version);
 }
 
@@ -261,25 +261,25 @@ void TDM1::openFile(const TTableDef &table)
         // misses and which would let a second row of the same key in. The
         // statement ends here: the engine does not wait for another
         // program's lock to write a file that a statement still reads.
-        TSqlStatement check(*m_db, QStringLiteral("PRAGMA %1.integrity_check").arg(sqlName(schema)));
+        TSqlStatement check(*m_db, QStringLiteral("PRAGMA %1.integrity_check").arg(SqlName(schema)));
         if (check.step() && check.text(0) != QLatin1String("ok"))
-            throw EDatabaseError(SQLITE_CORRUPT, tableFileProblem(SQLITE_CORRUPT, table.fileName()));
+            throw EDatabaseError(SQLITE_CORRUPT, TableFileProblem(SQLITE_CORRUPT, table.fileName()));
     }
     // Only a file with the table at a layout of the program is used; an
     // empty one, or one that holds nothing but the table's description,
     // gets the table.
-    const QStringList columns = tableColumns(*m_db, schema, table.name);
-    if (columns.isEmpty() || layoutOf(table, columns) == TLayoutMatch::Foreign) {
+    const QStringList columns = TableColumns(*m_db, schema, table.name);
+    if (columns.isEmpty() || LayoutOf(table, columns) == TLayoutMatch::Foreign) {
         const QString holds = tablesOf(*m_db, schema);
         if (!holds.isEmpty())
             throw EForeignFile(holds);
     }
     DBUpdates(table);
     if (columns.isEmpty())
-        createLayout(*m_db, schema, table);
+        CreateLayout(*m_db, schema, table);
     const bool readOnly = sqlite3_db_readonly(m_db->handle(), schema.toUtf8().constData()) == 1;
     if (readOnly)
-        m_notices << tableFileProblem(SQLITE_READONLY, table.fileName());
+        m_notices << TableFileProblem(SQLITE_READONLY, table.fileName());
     else
         noteRowCount(table);
 }
@@ -293,11 +293,11 @@ void TDM1::noteRowCount(const TTableDef &table)
     try {
         qint64 rows = 0;
         {
-            TSqlStatement count(*m_db, QStringLiteral("SELECT count(*) FROM %1.%2").arg(sqlName(schema), sqlName(table.name)));
+            TSqlStatement count(*m_db, QStringLiteral("SELECT count(*) FROM %1.%2").arg(SqlName(schema), SqlName(table.name)));
             rows = count.step() ? count.integer(0) : 0;
         }
-        if (rows != storedRowCount(*m_db, schema))
-            writeRowCount(*m_db, schema, table);
+        if (rows != StoredRowCount(*m_db, schema))
+            WriteRowCount(*m_db, schema, table);
     } catch (const EDatabaseError &e) {
         // In use by another program, or it cannot be written: noted at a
         // later start.
@@ -308,7 +308,7 @@ void TDM1::noteRowCount(const TTableDef &table)
 
 void TDM1::repair(const TTableDef &table)
 {
-    const TRepairResult r = repairTableFile(filePath(table), table);
+    const TRepairResult r = RepairTableFile(filePath(table), table);
     m_setAside.insert(table.name);
     const QString kept = QFileInfo(r.keptAs).fileName();
     if (r.unreadable)
@@ -328,7 +328,7 @@ void TDM1::repair(const TTableDef &table)
 
 void TDM1::setAside(const TTableDef &table, const QString &holds)
 {
-    const QString kept = QFileInfo(moveAside(filePath(table))).fileName();
+    const QString kept = QFileInfo(MoveAside(filePath(table))).fileName();
     m_setAside.insert(table.name);
     m_notices << TranslateMsg(QStringLiteral("%1 is not a table file of this program: it holds %2. It is kept as %3 "
                                              "and an empty table was created in its place."))
@@ -340,7 +340,7 @@ void TDM1::openOrRepair(const TTableDef &table)
     const QString path = filePath(table);
     const QFileInfo info(path);
     if (info.isDir()) {
-        const QString kept = moveAside(path);
+        const QString kept = MoveAside(path);
         m_notices << TranslateMsg(QStringLiteral("%1 is a folder, not a table file. It was moved aside as %2 and an "
                                                  "empty table was created in its place."))
                          .arg(table.fileName(), QFileInfo(kept).fileName());
@@ -385,11 +385,11 @@ QString TDM1::problem(const TTableDef &table, const std::exception &e) const
                 .arg(file, folder);
     }
     if (const auto *db = dynamic_cast<const EDatabaseError *>(&e)) {
-        const QString text = tableFileProblem(db->extendedCode(), file);
+        const QString text = TableFileProblem(db->extendedCode(), file);
         if (!text.isEmpty())
             return text;
     }
-    return TranslateMsg(QStringLiteral("%1 cannot be opened: %2")).arg(file, exceptionText(e));
+    return TranslateMsg(QStringLiteral("%1 cannot be opened: %2")).arg(file, ExceptionText(e));
 }
 
 void TDM1::OpenTable(const TTableDef &table)
@@ -415,7 +415,7 @@ void TDM1::clearMakerAccounts()
         for (std::size_t i = 0; i < conditions.size(); ++i) {
             const TAccountCondition &c = conditions[i];
             tests << QStringLiteral("(%1 %2 ?%3)")
-                         .arg(sqlName(QString::fromUtf16(c.field)),
+                         .arg(SqlName(QString::fromUtf16(c.field)),
                               c.test == TAccountCondition::Like ? QStringLiteral("LIKE") : QStringLiteral("="))
                          .arg(i + 1);
         }
@@ -485,7 +485,7 @@ void TDM1::LoadProgram(const QString &programName)
             if (f->date)
                 c.*f->date = readDate(q, column);
             else
-                c.*f->text = f->multiLine ? linesFromTable(q.text(column)) : q.text(column);
+                c.*f->text = f->multiLine ? LinesFromTable(q.text(column)) : q.text(column);
             ++column;
         }
     } else if (m_programStored || !sameProgram(name, c.ProgramName)) {
@@ -563,7 +563,7 @@ void TDM1::writeProgram(const QString &name, const TConfig &record)
         for (const TField *f : recordFields())
             bindField(insert, index++, *f, record);
         insert.run();
-        writeRowCount(*m_db, ProgramsTable().schema(), ProgramsTable());
+        WriteRowCount(*m_db, ProgramsTable().schema(), ProgramsTable());
         tx.commit();
     }
 }
@@ -577,7 +577,7 @@ void TDM1::AddProgram(const QString &name)
     TSqlTransaction tx(*m_db);
     TSqlStatement q(*m_db, QStringLiteral("INSERT INTO \"Programs\" (\"ProgramName\") VALUES (?1)"));
     q.bind(1, name).run();
-    writeRowCount(*m_db, ProgramsTable().schema(), ProgramsTable());
+    WriteRowCount(*m_db, ProgramsTable().schema(), ProgramsTable());
     tx.commit();
 }
 
@@ -590,7 +590,7 @@ void TDM1::DeleteProgram(const QString &name)
         TSqlTransaction tx(*m_db);
         TSqlStatement q(*m_db, QStringLiteral("DELETE FROM \"Programs\" WHERE \"ProgramName\" = ?1"));
         q.bind(1, *stored).run();
-        writeRowCount(*m_db, ProgramsTable().schema(), ProgramsTable());
+        WriteRowCount(*m_db, ProgramsTable().schema(), ProgramsTable());
         tx.commit();
     }
     if (sameProgram(*stored, CurrentProgram())) {

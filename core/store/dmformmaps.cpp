@@ -21,6 +21,6 @@ void TDM1::SetFormMap(const QString &host, const QString &control, const QString
     TSqlStatement q(*m_db, QStringLiteral("INSERT OR REPLACE INTO \"FormMaps\" (\"Host\", \"Control\", \"Heading\") "
                                           "VALUES (?1, ?2, ?3)"));
     q.bind(1, host.toLower()).bind(2, control).bind(3, heading).run();
-    writeRowCount(*m_db, FormMapsTable().schema(), FormMapsTable());
+    WriteRowCount(*m_db, FormMapsTable().schema(), FormMapsTable());
     tx.commit();
 }

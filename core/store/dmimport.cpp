@@ -277,7 +277,7 @@ void mergeCatalogue(TSqlDatabase &db, QFile &catalogue, TImportSteps &steps, boo
         if (refuseZeroBytes && bytes.contains('\0'))
             throw TException(TranslateMsg(QStringLiteral("Line %1 of the site catalogue holds a zero byte.")).arg(reader.lineNumber()));
         // Each line is UTF-8 when it is valid UTF-8, else Windows-1252.
-        const QString line = decodeText(bytes);
+        const QString line = DecodeText(bytes);
         SplitFields(line, u',', columns, doubled);
         const QStringView name = columns[0];
         if (name.size() > MaxSiteNameLength && name.toUcs4().size() > MaxSiteNameLength)
@@ -306,7 +306,7 @@ void mergeCatalogue(TSqlDatabase &db, QFile &catalogue, TImportSteps &steps, boo
         // The merge is the second half of an update.
         steps.done(bytes.size() + 1, 1, 50 + percentOf(reader.bytesRead(), catalogueSize) / 2);
     }
-    writeRowCount(db, SitesTable().schema(), SitesTable());
+    WriteRowCount(db, SitesTable().schema(), SitesTable());
     tx.commit();
     steps.report(100);
 }
@@ -364,7 +364,7 @@ bool TDM1::UpdateSites(const std::function<void(const QString &)> &progress)
         mergeCatalogue(*m_db, catalogue, steps, false);
     } catch (const std::exception &e) {
         // Rolled back already: no row of this catalogue stays changed.
-        ShowMessage(exceptionText(e));
+        ShowMessage(ExceptionText(e));
         return false;
     }
     loadSiteNames();

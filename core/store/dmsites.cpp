@@ -123,8 +123,8 @@ TSite TDM1::Site(int index)
         s.SearchUrl = q.text(2);
         s.SubmitUrl = q.text(3);
         s.UpdateUrl = q.text(4);
-        s.Notes = linesFromTable(q.text(5));
-        s.UserNotes = linesFromTable(q.text(6));
+        s.Notes = LinesFromTable(q.text(5));
+        s.UserNotes = LinesFromTable(q.text(6));
         s.Username = q.text(7);
         s.Password = q.text(8);
         s.QuorvaneFriendly = q.integer(9) != 0;
@@ -280,16 +280,16 @@ void TDM1::SetProgSiteFlag(const QString &field, bool value)
     // A tick keeps the date it was first given; clearing it drops the date.
     const TProgSite &stored = m_progSiteEdit->stored;
     if (index == 0)
-        row.SubmittedDate = tickDate(stored.Submitted.value_or(false), stored.SubmittedDate, value, QDate::currentDate());
+        row.SubmittedDate = TickDate(stored.Submitted.value_or(false), stored.SubmittedDate, value, QDate::currentDate());
     else if (index == 1)
-        row.PublishedDate = tickDate(stored.Published.value_or(false), stored.PublishedDate, value, QDate::currentDate());
+        row.PublishedDate = TickDate(stored.Published.value_or(false), stored.PublishedDate, value, QDate::currentDate());
     emit statusChanged();
 }
 
 void TDM1::SetProgSiteFileID(const QString &value)
 {
     startProgSiteEdit();
-    m_progSiteEdit->row.FileID = leftWhole(value, FileIDLength);
+    m_progSiteEdit->row.FileID = LeftWhole(value, FileIDLength);
     emit statusChanged();
 }
 
@@ -316,8 +316,8 @@ void TDM1::Post()
         TSqlTransaction tx(*m_db);
         for (const auto &[field, text] : std::as_const(m_siteEdits)) {
             TSqlStatement q(*m_db, QStringLiteral("UPDATE \"Sites\" SET %1 = ?1 WHERE \"SiteName\" = ?2")
-                                       .arg(sqlName(field)));
-            q.bind(1, SeveralLineSiteFields.contains(field) ? linesToTable(text) : text);
+                                       .arg(SqlName(field)));
+            q.bind(1, SeveralLineSiteFields.contains(field) ? LinesToTable(text) : text);
             q.bind(2, m_siteEditName).run();
         }
         tx.commit();
@@ -350,7 +350,7 @@ void TDM1::Post()
         bindDate(q, 7, e.row.SubmittedDate);
         bindDate(q, 8, e.row.PublishedDate);
         q.run();
-        writeRowCount(*m_db, ProgSiteTable().schema(), ProgSiteTable());
+        WriteRowCount(*m_db, ProgSiteTable().schema(), ProgSiteTable());
         tx.commit();
         // The kept flags of that program now hold what was written; reading
         // them all again would hold up the grid's next paint after every edit.
@@ -375,7 +375,7 @@ QList<TSiteStatusRow> TDM1::StatusRows(const QString &program)
         TSiteStatusRow r;
         r.site = q.text(0);
         r.pad = q.integer(1) != 0;
-        r.notes = linesFromTable(q.text(2));
+        r.notes = LinesFromTable(q.text(2));
         r.submitted = q.integer(3) != 0;
         r.published = q.integer(4) != 0;
         r.submittedOn = r.submitted ? tableDate(q, 5) : QDate();
@@ -414,7 +414,7 @@ QHash<QString, TStatusCounts> TDM1::StatusCountsByProgram(const QStringList &pro
     for (const TSiteMarks &m : std::as_const(m_siteMarks))
         pad += m.Pad ? 1 : 0;
     const int live = int(m_siteNames.size());
-    // Counted by the engine: the statuses as siteStatus() tells them apart.
+    // Counted by the engine: the statuses as SiteStatus() tells them apart.
     TSqlStatement q(*m_db, QStringLiteral(
         "SELECT p.\"ProgramName\", sum(coalesce(p.\"Published\", 0) != 0), "
         "sum(coalesce(p.\"Published\", 0) = 0 AND coalesce(p.\"Submitted\", 0) != 0) "
@@ -429,7 +429,7 @@ QHash<QString, TStatusCounts> TDM1::StatusCountsByProgram(const QStringList &pro
             TSiteStatusRow r;
             r.submitted = row.Submitted.value_or(false);
             r.published = row.Published.value_or(false);
-            return siteStatus(r);
+            return SiteStatus(r);
         };
         auto &[published, waiting] = numbers[m_progSiteEdit->program];
         for (const auto &[row, sign] : {std::pair{&m_progSiteEdit->stored, -1}, std::pair{&m_progSiteEdit->row, 1}}) {
@@ -441,7 +441,7 @@ QHash<QString, TStatusCounts> TDM1::StatusCountsByProgram(const QStringList &pro
     QHash<QString, TStatusCounts> out;
     for (const QString &program : programs) {
         const auto [published, waiting] = numbers.value(program);
-        out.insert(program, countStatus(live, pad, published, waiting));
+        out.insert(program, CountStatus(live, pad, published, waiting));
     }
     return out;
 }

@@ -35,7 +35,7 @@ void SplitFields(QStringView line, QChar delim, std::span<QStringView> fields, s
         }
         if (!field.isEmpty() && field.front() == u'"' && field.back() == u'"')
             field = field.size() == 1 ? QStringView() : field.sliced(1, field.size() - 2);
-        fields[f] = blankTrimmed(field);
+        fields[f] = BlankTrimmed(field);
         more = i < n;
         ++i;
     }

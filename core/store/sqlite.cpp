@@ -11,12 +11,12 @@ namespace {
 int lockWait = 5000;
 }
 
-int lockWaitMs()
+int LockWaitMs()
 {
     return lockWait;
 }
 
-void setLockWaitMs(int ms)
+void SetLockWaitMs(int ms)
 {
     lockWait = ms;
 }
@@ -42,7 +42,7 @@ bool EDatabaseError::isReadOnly() const
     return code() == SQLITE_READONLY;
 }
 
-QString tableFileProblem(int code, const QString &files)
+QString TableFileProblem(int code, const QString &files)
 {
     if (files.isEmpty())
         return {};
@@ -143,7 +143,7 @@ void TSqlDatabase::fail(int rc, const QString &what, const QStringList &schemas)
     QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
     if (text.isEmpty() || (sqlite3_errcode(m_db) & 0xff) != (rc & 0xff))
         text = QString::fromUtf8(sqlite3_errstr(rc));
-    const QString problem = tableFileProblem(rc, fileNames(schemas).join(QStringLiteral(", ")));
+    const QString problem = TableFileProblem(rc, fileNames(schemas).join(QStringLiteral(", ")));
     if (!problem.isEmpty())
         throw EDatabaseError(rc, problem);
     throw EDatabaseError(rc, what.isEmpty() ? text : what + QStringLiteral(": ") + text);
@@ -329,7 +329,7 @@ void TSqlTransaction::commit()
     m_open = false;
 }
 
-QString sqlName(const QString &name)
+QString SqlName(const QString &name)
 {
     QString quoted = name;
     quoted.replace(u'"', QStringLiteral("\"\""));

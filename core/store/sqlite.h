@@ -14,8 +14,8 @@ struct sqlite3_stmt;
 // How long every connection opened from now on waits for a lock that
 // another connection holds (the sqlite3 shell, a backup tool, a second
 // instance) before it gives up: 5 s unless set otherwise (tests shorten it).
-int lockWaitMs();
-void setLockWaitMs(int ms);
+int LockWaitMs();
+void SetLockWaitMs(int ms);
 
 // An error reported by the database engine. code() is SQLite's primary
 // result code (SQLITE_CORRUPT, SQLITE_CONSTRAINT, ...), extendedCode() the
@@ -41,7 +41,7 @@ private:
 // What an engine error `code` says about the table file(s) named (joined
 // with ", "), as a sentence for the user; empty for an error that is not
 // about the file (a refused key, a wrong statement).
-QString tableFileProblem(int code, const QString &files);
+QString TableFileProblem(int code, const QString &files);
 
 // One connection to the engine; closed when the object goes.
 class TSqlDatabase
@@ -152,4 +152,4 @@ private:
 };
 
 // Quotes an identifier (schema, table or column name) for a statement's text.
-QString sqlName(const QString &name);
+QString SqlName(const QString &name);

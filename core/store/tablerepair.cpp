@@ -324,14 +324,14 @@ TRecovered recover(const QString &path, const TTableDef &table, const TRowSink &
     r.rootPage = root.integer(0);
     TSqlStatement size(db, QStringLiteral("PRAGMA main.page_size"));
     r.pageSize = size.step() ? size.integer(0) : 0;
-    TSqlStatement info(db, QStringLiteral("PRAGMA main.table_info(%1)").arg(sqlName(table.name)));
+    TSqlStatement info(db, QStringLiteral("PRAGMA main.table_info(%1)").arg(SqlName(table.name)));
     QStringList quoted;
     QList<int> fields;
     while (info.step()) {
         const QString name = info.text(1);
         r.fileColumns << name;
         if (const int f = fieldIndex(table, name); f >= 0) {
-            quoted << sqlName(name);
+            quoted << SqlName(name);
             fields << f;
         }
     }
@@ -339,13 +339,13 @@ TRecovered recover(const QString &path, const TTableDef &table, const TRowSink &
         return r;
     r.found = true;
     try {
-        r.expectedRows = storedRowCount(db, QStringLiteral("main"));
+        r.expectedRows = StoredRowCount(db, QStringLiteral("main"));
     } catch (const EDatabaseError &) {
         // The count's page is damaged too: the page scan tells what was lost.
     }
     r.clean = readRows(db,
                        QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid >= ?1 ORDER BY rowid")
-                           .arg(quoted.join(u", "), sqlName(table.name)),
+                           .arg(quoted.join(u", "), SqlName(table.name)),
                        fields, table.fields.size(), sink);
     return r;
 }
@@ -788,15 +788,15 @@ public:
         : m_table(table)
         , m_db(path)
     {
-        createLayout(m_db, QStringLiteral("main"), table);
+        CreateLayout(m_db, QStringLiteral("main"), table);
         QStringList quoted{QStringLiteral("rowid")}, params{QStringLiteral("?1")};
         for (qsizetype i = 0; i < table.fields.size(); ++i) {
-            quoted << sqlName(table.fields[i].name);
+            quoted << SqlName(table.fields[i].name);
             params << u'?' + QString::number(i + 2);
         }
         m_tx.emplace(m_db, TSqlTransaction::Start::Immediate);
         m_insert.emplace(m_db, QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)")
-                                   .arg(sqlName(table.name), quoted.join(u", "), params.join(u", ")));
+                                   .arg(SqlName(table.name), quoted.join(u", "), params.join(u", ")));
     }
 
     void add(qint64 rowid, const QVariantList &row)
@@ -810,7 +810,7 @@ public:
 
     qint64 rows()
     {
-        TSqlStatement count(m_db, QStringLiteral("SELECT count(*) FROM %1").arg(sqlName(m_table.name)));
+        TSqlStatement count(m_db, QStringLiteral("SELECT count(*) FROM %1").arg(SqlName(m_table.name)));
         return count.step() ? count.integer(0) : 0;
     }
 
@@ -818,7 +818,7 @@ public:
     qint64 finish()
     {
         m_insert.reset();
-        writeRowCount(m_db, QStringLiteral("main"), m_table);
+        WriteRowCount(m_db, QStringLiteral("main"), m_table);
         m_tx->commit();
         return rows();
     }
@@ -832,7 +832,7 @@ private:
 
 } // namespace
 
-QString moveAside(const QString &path)
+QString MoveAside(const QString &path)
 {
     QString kept = path + QStringLiteral(".damaged");
     for (int n = 2; QFileInfo(kept).exists() || QFileInfo(kept).isSymLink(); ++n)
@@ -842,7 +842,7 @@ QString moveAside(const QString &path)
     return kept;
 }
 
-TRepairResult repairTableFile(const QString &path, const TTableDef &table)
+TRepairResult RepairTableFile(const QString &path, const TTableDef &table)
 {
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
@@ -898,7 +898,7 @@ TRepairResult repairTableFile(const QString &path, const TTableDef &table)
                       && (known.expectedRows < 0 || result.rows >= known.expectedRows);
     in.close();
 
-    result.keptAs = moveAside(path);
+    result.keptAs = MoveAside(path);
     // A journal left by the damaged file would be played back into the new one.
     const QString journal = path + QStringLiteral("-journal");
     if (QFile::exists(journal))

@@ -16,7 +16,7 @@ struct TRepairResult
 
 // Repairs a damaged table file: every row that can still be read is copied
 // into a new file of the current layout, which then takes the damaged file's
-// place. The damaged file is kept beside it first (moveAside()).
+// place. The damaged file is kept beside it first (MoveAside()).
 //
 // The rows are read through the table's b-tree, with a rebuilt 100-byte
 // header when the file's own is damaged, and every page of the file is
@@ -29,9 +29,9 @@ struct TRepairResult
 // repair needs little memory whatever the file's size.
 // Throws EFileError, leaving the file as it was, when the folder cannot be
 // written.
-TRepairResult repairTableFile(const QString &path, const TTableDef &table);
+TRepairResult RepairTableFile(const QString &path, const TTableDef &table);
 
 // Renames the file or folder to "<path>.damaged" (or "<path>.damaged.2", ...
 // when that name is taken) and returns the new path; throws EFileError when
 // it cannot.
-QString moveAside(const QString &path);
+QString MoveAside(const QString &path);

@@ -100,7 +100,7 @@ QString joinNames(const QStringList &names)
 {
     QStringList quoted;
     for (const QString &n : names)
-        quoted << sqlName(n);
+        quoted << SqlName(n);
     return quoted.join(u", ");
 }
 
@@ -161,14 +161,14 @@ namespace {
 
 QString createTableInfo(TSqlDatabase &db, const QString &schema)
 {
-    const QString info = sqlName(schema) + QStringLiteral(".\"TableInfo\"");
+    const QString info = SqlName(schema) + QStringLiteral(".\"TableInfo\"");
     db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"Name\" TEXT PRIMARY KEY, \"Value\" TEXT)").arg(info));
     return info;
 }
 
 } // namespace
 
-void writeTableInfo(TSqlDatabase &db, const QString &schema, const TTableDef &table)
+void WriteTableInfo(TSqlDatabase &db, const QString &schema, const TTableDef &table)
 {
     const QString info = createTableInfo(db, schema);
     TSqlStatement put(db, QStringLiteral("INSERT OR REPLACE INTO %1 (\"Name\", \"Value\") VALUES (?1, ?2)").arg(info));
@@ -177,37 +177,37 @@ void writeTableInfo(TSqlDatabase &db, const QString &schema, const TTableDef &ta
     put.bind(1, QStringLiteral("Locale")).bind(2, QString::number(TableLocale)).run();
 }
 
-void createLayout(TSqlDatabase &db, const QString &schema, const TTableDef &table)
+void CreateLayout(TSqlDatabase &db, const QString &schema, const TTableDef &table)
 {
     TSqlTransaction tx(db);
     QStringList columns;
     for (const TFieldDef &f : table.fields)
-        columns << sqlName(f.name) + u' ' + f.type;
+        columns << SqlName(f.name) + u' ' + f.type;
     columns << QStringLiteral("PRIMARY KEY (%1)").arg(joinNames(table.key));
     // IF NOT EXISTS: another program may have made it since it was looked for.
     db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2 (%3)")
-                .arg(sqlName(schema), sqlName(table.name), columns.join(QStringLiteral(", "))));
+                .arg(SqlName(schema), SqlName(table.name), columns.join(QStringLiteral(", "))));
     for (const QString &index : table.indexes)
         db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (%2)")
-                    .arg(sqlName(schema), sqlName(index), sqlName(table.name)));
-    writeTableInfo(db, schema, table);
-    writeRowCount(db, schema, table);
-    db.exec(QStringLiteral("PRAGMA %1.user_version = %2").arg(sqlName(schema)).arg(table.layoutVersion()));
+                    .arg(SqlName(schema), SqlName(index), SqlName(table.name)));
+    WriteTableInfo(db, schema, table);
+    WriteRowCount(db, schema, table);
+    db.exec(QStringLiteral("PRAGMA %1.user_version = %2").arg(SqlName(schema)).arg(table.layoutVersion()));
     tx.commit();
 }
 
-void writeRowCount(TSqlDatabase &db, const QString &schema, const TTableDef &table)
+void WriteRowCount(TSqlDatabase &db, const QString &schema, const TTableDef &table)
 {
     db.exec(QStringLiteral("INSERT OR REPLACE INTO %1 (\"Name\", \"Value\") SELECT 'Rows', count(*) FROM %2.%3")
-                .arg(createTableInfo(db, schema), sqlName(schema), sqlName(table.name)));
+                .arg(createTableInfo(db, schema), SqlName(schema), SqlName(table.name)));
 }
 
-qint64 storedRowCount(TSqlDatabase &db, const QString &schema)
+qint64 StoredRowCount(TSqlDatabase &db, const QString &schema)
 {
-    if (!tableExists(db, schema, QStringLiteral("TableInfo")))
+    if (!TableExists(db, schema, QStringLiteral("TableInfo")))
         return -1;
     TSqlStatement q(db, QStringLiteral("SELECT \"Value\" FROM %1.\"TableInfo\" WHERE \"Name\" = 'Rows'")
-                            .arg(sqlName(schema)));
+                            .arg(SqlName(schema)));
     if (!q.step())
         return -1;
     bool ok = false;
@@ -215,7 +215,7 @@ qint64 storedRowCount(TSqlDatabase &db, const QString &schema)
     return ok && rows >= 0 ? rows : -1;
 }
 
-TLayoutMatch layoutOf(const TTableDef &table, const QStringList &columns)
+TLayoutMatch LayoutOf(const TTableDef &table, const QStringList &columns)
 {
     QStringList ours = table.fieldNames();
     const auto sameSet = [](QStringList a, QStringList b) {
@@ -243,7 +243,7 @@ TLayoutMatch layoutOf(const TTableDef &table, const QStringList &columns)
     return TLayoutMatch::Foreign;
 }
 
-QStringList tableColumns(TSqlDatabase &db, const QString &schema, const QString &table)
+QStringList TableColumns(TSqlDatabase &db, const QString &schema, const QString &table)
 {
     TSqlStatement q(db, QStringLiteral("SELECT name FROM pragma_table_info(?1, ?2) ORDER BY cid"));
     q.bind(1, table).bind(2, schema);
@@ -253,24 +253,24 @@ QStringList tableColumns(TSqlDatabase &db, const QString &schema, const QString 
     return columns;
 }
 
-bool tableExists(TSqlDatabase &db, const QString &schema, const QString &table)
+bool TableExists(TSqlDatabase &db, const QString &schema, const QString &table)
 {
     TSqlStatement q(db, QStringLiteral("SELECT 1 FROM %1.sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE")
-                            .arg(sqlName(schema)));
+                            .arg(SqlName(schema)));
     q.bind(1, table);
     return q.step();
 }
 
-QString linesFromTable(const QString &text)
+QString LinesFromTable(const QString &text)
 {
     QString lines = text;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return lines;
 }
 
-QString linesToTable(const QString &text)
+QString LinesToTable(const QString &text)
 {
-    QString lines = linesFromTable(text);
+    QString lines = LinesFromTable(text);
     lines.replace(u'\n', QStringLiteral("\r\n"));
     return lines;
 }

@@ -53,14 +53,14 @@ QList<const TTableDef *> AllTables();
 
 // Creates the table at the current layout in the database attached as
 // schema (tables, indexes, TableInfo, user version), in one transaction.
-void createLayout(TSqlDatabase &db, const QString &schema, const TTableDef &table);
+void CreateLayout(TSqlDatabase &db, const QString &schema, const TTableDef &table);
 // Writes the description and locale into TableInfo, creating it if needed.
-void writeTableInfo(TSqlDatabase &db, const QString &schema, const TTableDef &table);
+void WriteTableInfo(TSqlDatabase &db, const QString &schema, const TTableDef &table);
 // Notes in TableInfo how many rows the table holds now: what a repair of
 // the file should find. Part of every write that adds or deletes rows.
-void writeRowCount(TSqlDatabase &db, const QString &schema, const TTableDef &table);
+void WriteRowCount(TSqlDatabase &db, const QString &schema, const TTableDef &table);
 // The number noted; -1 when there is none.
-qint64 storedRowCount(TSqlDatabase &db, const QString &schema);
+qint64 StoredRowCount(TSqlDatabase &db, const QString &schema);
 
 // Which layout a table of these columns has: the current one, an older one,
 // or none of the program's.
@@ -68,14 +68,14 @@ qint64 storedRowCount(TSqlDatabase &db, const QString &schema);
 // that lacks the columns of the layouts after it; Old: the 1.0 layout;
 // Foreign: another table's columns.
 enum class TLayoutMatch { Current, Older, Old, Foreign };
-TLayoutMatch layoutOf(const TTableDef &table, const QStringList &columns);
+TLayoutMatch LayoutOf(const TTableDef &table, const QStringList &columns);
 // The table's columns in the schema, in their order; empty when there is no
 // such table.
-QStringList tableColumns(TSqlDatabase &db, const QString &schema, const QString &table);
+QStringList TableColumns(TSqlDatabase &db, const QString &schema, const QString &table);
 
 // Several-line texts hold their lines joined by CR LF in a table and by
 // '\n' in the program.
-QString linesFromTable(const QString &text);
-QString linesToTable(const QString &text);
+QString LinesFromTable(const QString &text);
+QString LinesToTable(const QString &text);
 
-bool tableExists(TSqlDatabase &db, const QString &schema, const QString &table);
+bool TableExists(TSqlDatabase &db, const QString &schema, const QString &table);

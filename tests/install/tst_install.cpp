@@ -181,8 +181,8 @@ void TstInstall::startsWithStarterSites()
     QVERIFY(QDir(started.path()).isEmpty());
     QCOMPARE(QDir(QFileInfo(m_program).path()).entryList(QDir::Files), QStringList{u"kelsprint"_qs});
     const QString sites = data + QStringLiteral("/Sites.DAT");
-    QCOMPARE(sqlValue(sites, u"SELECT count(*) FROM Sites WHERE NOT Dead"_qs), u"25"_qs);
-    QCOMPARE(sqlValue(sites, u"SELECT SiteName FROM Sites WHERE Dead"_qs), u"Tucows Downloads"_qs);
+    QCOMPARE(SqlValue(sites, u"SELECT count(*) FROM Sites WHERE NOT Dead"_qs), u"25"_qs);
+    QCOMPARE(SqlValue(sites, u"SELECT SiteName FROM Sites WHERE Dead"_qs), u"Tucows Downloads"_qs);
 }
 
 // The PAD commands of a script: one after the other on one data folder,

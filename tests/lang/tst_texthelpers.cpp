@@ -106,7 +106,7 @@ void TstTextHelpers::translateSentence()
     TConfig config;
     config.Language = language;
     AppConfig = &config;
-    setMessageLookup([&file](const QString &text) {
+    SetMessageLookup([&file](const QString &text) {
         const qsizetype at = file.indexOf(text);
         return at >= 0 && at % 2 == 0 ? file.at(at + 1) : text;
     });
@@ -114,7 +114,7 @@ void TstTextHelpers::translateSentence()
                              return TranslateMsg(u"Kelsprint version"_qs) + u" %1 "_qs
                                     + TranslateMsg(u"is now available."_qs);
                          }).arg(u"1,5"_qs);
-    setMessageLookup({});
+    SetMessageLookup({});
     AppConfig = nullptr;
     QCOMPARE(text, shown);
 }

@@ -384,8 +384,8 @@ void TstTranslations::translatedFiles()
     QStringList spacing;
     const auto check = [&](const QString &section, const QString &key) {
         const QString text = translated.readString(section, key, {});
-        const QString own = bareText(text);
-        if (own == bareText(english.readString(section, key, {})) && own.contains(QRegularExpression(u"\\w"_qs))
+        const QString own = BareText(text);
+        if (own == BareText(english.readString(section, key, {})) && own.contains(QRegularExpression(u"\\w"_qs))
             && !same.contains(own))
             untranslated << key;
         if (name != u"Francais.lng"_qs || key.endsWith(u".Items"_qs) || text.contains(u'|'))
@@ -435,7 +435,7 @@ void TstTranslations::originalLanguageFile()
 
     // The main window's component answers TranslateMsg, unless the setting is exactly "English".
     auto *mainLang = w.config->findChild<TLanguage *>(u"Language1"_qs);
-    setMessageLookup([mainLang](const QString &text) { return mainLang->Msg(text); });
+    SetMessageLookup([mainLang](const QString &text) { return mainLang->Msg(text); });
     TConfig config;
     AppConfig = &config;
     config.Language = u"Deutsch"_qs;
@@ -448,7 +448,7 @@ void TstTranslations::originalLanguageFile()
     config.Language = u"English"_qs;
     QCOMPARE(TranslateMsg(u"Launch Error"_qs), u"Launch Error"_qs);
     AppConfig = nullptr;
-    setMessageLookup({});
+    SetMessageLookup({});
 }
 
 QTEST_MAIN(TstTranslations)

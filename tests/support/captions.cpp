@@ -1,6 +1,6 @@
 #include "captions.h"
 
-QChar accessKey(const QString &caption)
+QChar AccessKey(const QString &caption)
 {
     for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
         if (caption[i] != u'&')
@@ -12,7 +12,7 @@ QChar accessKey(const QString &caption)
     return {};
 }
 
-QString bareText(const QString &text)
+QString BareText(const QString &text)
 {
     QString t = text;
     t.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', u'&');

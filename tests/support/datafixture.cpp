@@ -12,13 +12,13 @@ TDataFixture::~TDataFixture()
     AppConfig = nullptr;
 }
 
-void sqlExec(const QString &file, const QString &sql)
+void SqlExec(const QString &file, const QString &sql)
 {
     TSqlDatabase db(file);
     db.exec(sql);
 }
 
-QStringList sqlColumn(const QString &file, const QString &sql)
+QStringList SqlColumn(const QString &file, const QString &sql)
 {
     TSqlDatabase db(file);
     TSqlStatement q(db, sql);
@@ -28,7 +28,7 @@ QStringList sqlColumn(const QString &file, const QString &sql)
     return out;
 }
 
-QString sqlValue(const QString &file, const QString &sql)
+QString SqlValue(const QString &file, const QString &sql)
 {
-    return sqlColumn(file, sql).value(0);
+    return SqlColumn(file, sql).value(0);
 }

@@ -20,8 +20,8 @@ struct TDataFixture
 };
 
 // Runs statements on a table file, on a connection of their own.
-void sqlExec(const QString &file, const QString &sql);
+void SqlExec(const QString &file, const QString &sql);
 // The first column of every row of a query, as text.
-QStringList sqlColumn(const QString &file, const QString &sql);
+QStringList SqlColumn(const QString &file, const QString &sql);
 // The first column of the first row, as text.
-QString sqlValue(const QString &file, const QString &sql);
+QString SqlValue(const QString &file, const QString &sql);

@@ -12,14 +12,14 @@ TScratchDir::TScratchDir()
 {
     if (!m_dir.isValid())
         throw std::runtime_error("cannot create a temporary folder");
-    setAppDir(m_dir.path());
+    SetAppDir(m_dir.path());
     QDir::setCurrent(m_dir.path());
 }
 
 TScratchDir::~TScratchDir()
 {
     QDir::setCurrent(m_oldCwd);
-    setAppDir(m_oldAppDir);
+    SetAppDir(m_oldAppDir);
 }
 
 QString TScratchDir::path() const

@@ -3,13 +3,13 @@
 #include <QEventLoop>
 
 TScriptedDialogs::TScriptedDialogs()
-    : m_previous(setDialogs(this))
+    : m_previous(SetDialogs(this))
 {
 }
 
 TScriptedDialogs::~TScriptedDialogs()
 {
-    setDialogs(m_previous);
+    SetDialogs(m_previous);
 }
 
 QStringList TScriptedDialogs::texts(const QString &kind) const

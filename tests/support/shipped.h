@@ -3,7 +3,7 @@
 #include <QString>
 
 // A file the build places beside the program (a language file, the help).
-inline QString shippedFile(const QString &name)
+inline QString ShippedFile(const QString &name)
 {
     return qEnvironmentVariable("QS_APP_DIR") + u'/' + name;
 }

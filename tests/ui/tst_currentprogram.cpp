@@ -82,7 +82,7 @@ void TstCurrentProgram::init()
     m_data = std::make_unique<TDataFixture>();
     m_data->config.Company = u"Kestrel Software"_qs;
     m_dm = std::make_unique<TDM1>();
-    sqlExec(m_data->dir.file(u"Sites.DAT"_qs), u"INSERT INTO Sites (SiteName) VALUES ('Site A'), ('Site B')"_qs);
+    SqlExec(m_data->dir.file(u"Sites.DAT"_qs), u"INSERT INTO Sites (SiteName) VALUES ('Site A'), ('Site B')"_qs);
     m_dm->RefreshData();
     addProgram(*m_dm, m_data->config, u"Heron Clock"_qs, u"1.2"_qs, u"1233920"_qs); // 1205 KB
     addProgram(*m_dm, m_data->config, u"Alpha"_qs, u"3.0"_qs, u"1843200"_qs);       // 1800 KB, current
@@ -181,7 +181,7 @@ void TstCurrentProgram::everyWindowFollows()
     const QString progSite = m_data->dir.file(u"ProgSite.DAT"_qs);
     if (stored) {
         QCOMPARE(m_data->dialogs.calls.size(), 0);
-        QCOMPARE(sqlColumn(progSite, u"SELECT ProgramName || '/' || SiteName FROM ProgSite WHERE Submitted"_qs),
+        QCOMPARE(SqlColumn(progSite, u"SELECT ProgramName || '/' || SiteName FROM ProgSite WHERE Submitted"_qs),
                  QStringList{current + u"/Site A"_qs});
         m_dm->SetCurrentSite(0);
         QVERIFY(m_sites->dcbSubmitted->isChecked());
@@ -190,7 +190,7 @@ void TstCurrentProgram::everyWindowFollows()
         QCOMPARE(m_data->dialogs.calls.size(), 1);
         QCOMPARE(m_data->dialogs.calls[0].text, u"Save the program first."_qs);
         QVERIFY(!m_sites->dcbSubmitted->isChecked());
-        QCOMPARE(sqlValue(progSite, u"SELECT count(*) FROM ProgSite"_qs), u"0"_qs);
+        QCOMPARE(SqlValue(progSite, u"SELECT count(*) FROM ProgSite"_qs), u"0"_qs);
     }
 }
 

@@ -118,7 +118,7 @@ void TstDataSel::cleanup()
     m_grid = nullptr;
     m_dm.reset();
     m_data.reset();
-    setMessageLookup({});
+    SetMessageLookup({});
     QLocale::setDefault(QLocale::c());
 }
 
@@ -204,7 +204,7 @@ void TstDataSel::headings()
     QObject owner;
     auto *messages = new TLanguage(&owner);
     messages->LanguageFile = m_data->dir.file(u"Deutsch.lng"_qs);
-    setMessageLookup([messages](const QString &text) { return messages->Msg(text); });
+    SetMessageLookup([messages](const QString &text) { return messages->Msg(text); });
     m_data->config.Language = language;
     open();
 
@@ -523,8 +523,8 @@ void TstDataSel::showingAgainReloadsFromTheSettings()
     QCOMPARE(m_grid->value(14), u"2.1"_qs);
     // The table changes too, but showing the window does not read the
     // program from it again.
-    sqlExec(programs, u"UPDATE Programs SET Version = '9.9' WHERE ProgramName = 'Kestrel Backup'"_qs);
-    sqlExec(programs, u"INSERT INTO Programs (ProgramName) VALUES ('Kestrel Dial')"_qs);
+    SqlExec(programs, u"UPDATE Programs SET Version = '9.9' WHERE ProgramName = 'Kestrel Backup'"_qs);
+    SqlExec(programs, u"INSERT INTO Programs (ProgramName) VALUES ('Kestrel Dial')"_qs);
 
     reopen();
     QCOMPARE(m_grid->value(0), u"Kestrel Labs"_qs);

@@ -185,7 +185,7 @@ void TstForm1::init()
         const QByteArray path = QByteArray("/") + name;
         m_server->setReply(path, {page(QString::fromLatin1(name), url("/b")), true});
     }
-    QVERIFY(QFile::copy(shippedFile(u"Deutsch.lng"_qs), m_dir->file(u"Deutsch.lng"_qs)));
+    QVERIFY(QFile::copy(ShippedFile(u"Deutsch.lng"_qs), m_dir->file(u"Deutsch.lng"_qs)));
     AppConfig = new TConfig;
     AppConfig->Load();
     m_form = new TForm1;
@@ -348,7 +348,7 @@ QMap<QString, QString> translatedTexts(TForm1 *form)
 
 void TstForm1::languageMenuLeadsBackToEnglish()
 {
-    QVERIFY(QFile::copy(shippedFile(u"English.lng"_qs), m_dir->file(u"English.lng"_qs)));
+    QVERIFY(QFile::copy(ShippedFile(u"English.lng"_qs), m_dir->file(u"English.lng"_qs)));
     delete m_form;
     m_form = new TForm1;
     const QMap<QString, QString> english = translatedTexts(m_form);
@@ -390,7 +390,7 @@ void TstForm1::languageMenuListsOnlyFilesItCanOpen()
 
 void TstForm1::languageMenuShowsNamesAndChecksTheCurrent()
 {
-    QVERIFY(QFile::copy(shippedFile(u"English.lng"_qs), m_dir->file(u"English.lng"_qs)));
+    QVERIFY(QFile::copy(ShippedFile(u"English.lng"_qs), m_dir->file(u"English.lng"_qs)));
     m_dir->write(u"Mine.lng"_qs, "[Language]\r\nName=tlhIngan Hol\r\n");
     m_dir->write(u".lng"_qs, "[Language]\r\nName=Nameless\r\n");
     delete m_form;
@@ -450,7 +450,7 @@ void TstForm1::qtOwnTextsFollowTheLanguage()
     QFETCH(QString, no);
     QFETCH(QString, month);
     for (const QString &file : {u"Francais.lng"_qs, u"English.lng"_qs})
-        QVERIFY(QFile::copy(shippedFile(file), m_dir->file(file)));
+        QVERIFY(QFile::copy(ShippedFile(file), m_dir->file(file)));
     if (!fileText.isEmpty())
         m_dir->write(language + u".lng"_qs, fileText);
     if (!before.isEmpty())
@@ -491,7 +491,7 @@ void TstForm1::helpPagesInTheChosenLanguage()
     QFETCH(QString, shown);
     QFETCH(QString, link);
     QFETCH(QString, then);
-    QVERIFY(QFile::copy(shippedFile(u"English.lng"_qs), m_dir->file(u"English.lng"_qs)));
+    QVERIFY(QFile::copy(ShippedFile(u"English.lng"_qs), m_dir->file(u"English.lng"_qs)));
     auto write = [this](const QString &name, const QString &title, const QString &body) {
         m_dir->write(name, QStringLiteral("<html><head><title>%1</title></head><body><p>%1</p>%2</body></html>")
                                .arg(title, body)
@@ -567,7 +567,7 @@ void TstForm1::accessKeysAndToolTipsInEveryLanguage()
 {
     QFETCH(QString, language);
     for (const QString &file : {u"Francais.lng"_qs, u"English.lng"_qs})
-        QVERIFY(QFile::copy(shippedFile(file), m_dir->file(file)));
+        QVERIFY(QFile::copy(ShippedFile(file), m_dir->file(file)));
     delete m_form;
     m_form = new TForm1;
     if (!language.isEmpty())
@@ -583,13 +583,13 @@ void TstForm1::accessKeysAndToolTipsInEveryLanguage()
         for (QAction *a : actions) {
             if (a->isSeparator())
                 continue;
-            const QChar key = accessKey(a->text());
+            const QChar key = AccessKey(a->text());
             QVERIFY2(!key.isNull(), qPrintable(name + u": "_qs + a->text()));
             QVERIFY2(!used.contains(key), qPrintable(name + u": "_qs + used.value(key) + u" / "_qs + a->text()));
             used.insert(key, a->text());
         }
     }
-    QVERIFY(!accessKey(m_form->AddressBand->text()).isNull());
+    QVERIFY(!AccessKey(m_form->AddressBand->text()).isNull());
     QCOMPARE(m_form->AddressBand->buddy(), m_form->cboUrl);
 
     // Every button of the tool bar and of the find bar says what it does.
@@ -696,7 +696,7 @@ void TstForm1::configurationIsModalAndReleasedOnClosing()
 
 void TstForm1::helpHasContentsAndKeywords()
 {
-    THelpWindow help(shippedFile(u"help"_qs));
+    THelpWindow help(ShippedFile(u"help"_qs));
     help.showContents();
     QVERIFY(help.browser()->toPlainText().contains(QStringLiteral("Contents")));
     help.showContext(40);
@@ -734,7 +734,7 @@ void TstForm1::checkForSiteUpdatesImportsTheCatalogue()
 
     QCOMPARE(m_dialogs->texts(), QStringList{u"Quorvane Submit|Site data updated"_qs});
     QCOMPARE(AppConfig->SiteVer, 3.0);
-    QCOMPARE(sqlColumn(u"Sites.DAT"_qs, u"SELECT SiteName FROM Sites ORDER BY SiteName"_qs),
+    QCOMPARE(SqlColumn(u"Sites.DAT"_qs, u"SELECT SiteName FROM Sites ORDER BY SiteName"_qs),
              (QStringList{u"Alpha Downloads"_qs, u"Beta, Inc"_qs}));
     QCOMPARE(m_form->StatusText(), u"Importing site data: 100%"_qs);
     QVERIFY(m_form->findChild<QAction *>(u"Checkforupdates1"_qs)->isEnabled());
@@ -1009,7 +1009,7 @@ void TstForm1::boxesComeUpAboveAShownSelector()
 {
     QFETCH(QString, box);
     TQtDialogs real;
-    TDialogs *scripted = setDialogs(&real);
+    TDialogs *scripted = SetDialogs(&real);
     TfrmData data;
     data.show();
     QVERIFY(QTest::qWaitForWindowExposed(&data));
@@ -1044,7 +1044,7 @@ void TstForm1::boxesComeUpAboveAShownSelector()
     else
         press(Qt::ALT | Qt::Key_C); // the window is modal without holding the menu's handler
     QTRY_VERIFY(parent);
-    setDialogs(scripted);
+    SetDialogs(scripted);
     QCOMPARE(parent, owner);
     QVERIFY(onTop);
     QVERIFY(active);
@@ -1271,7 +1271,7 @@ void TstForm1::pageBoxesGoThroughTheDialogs()
 
     // The engine's own question before a page that wants to stay is left
     // speaks the language chosen, also where Qt has no translation of it.
-    QVERIFY(QFile::copy(shippedFile(u"Francais.lng"_qs), m_dir->file(u"Francais.lng"_qs)));
+    QVERIFY(QFile::copy(ShippedFile(u"Francais.lng"_qs), m_dir->file(u"Francais.lng"_qs)));
     m_form->LangExec(u"Francais"_qs);
     m_server->setReply("/stay", {html(u"stay"_qs, u"<script>onbeforeunload = e => { e.preventDefault(); "
                                                    "e.returnValue = ''; };</script><p>text</p>"_qs),
@@ -1418,7 +1418,7 @@ void TstForm1::everyButtonHasAName_data()
 void TstForm1::everyButtonHasAName()
 {
     QFETCH(QString, language);
-    QVERIFY(QFile::copy(shippedFile(u"English.lng"_qs), m_dir->file(u"English.lng"_qs)));
+    QVERIFY(QFile::copy(ShippedFile(u"English.lng"_qs), m_dir->file(u"English.lng"_qs)));
     m_form->LangExec(language);
     auto sites = std::make_unique<TfrmSites>();
     for (QWidget *window : {static_cast<QWidget *>(m_form), static_cast<QWidget *>(sites.get())}) {
@@ -1522,7 +1522,7 @@ void TstForm1::helpPicturesOfTheirLanguage_data()
 void TstForm1::helpPicturesOfTheirLanguage()
 {
     QFETCH(QString, folder);
-    const QDir pages(shippedFile(u"help/"_qs + folder));
+    const QDir pages(ShippedFile(u"help/"_qs + folder));
     const QRegularExpression picture(u"<img[^>]*\\ssrc=\"([^\"]+)\""_qs);
     int pictures = 0;
     for (const QString &name : pages.entryList({u"*.html"_qs}, QDir::Files)) {

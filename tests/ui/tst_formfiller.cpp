@@ -435,7 +435,7 @@ void TstFormFiller::fillLogin()
     QFETCH(QString, status);
     stop();
     const quint16 port = QUrl(m_server->url()).port();
-    sqlExec(m_data->dir.file(u"Sites.DAT"_s),
+    SqlExec(m_data->dir.file(u"Sites.DAT"_s),
             u"INSERT INTO Sites (SiteName, HomeUrl, Username, Password) VALUES ('Example', 'http://127.0.0.1:%1/', "
             "'kel', 's3cret')"_s.arg(port));
     start();

@@ -37,14 +37,14 @@ void fillTables(const TScratchDir &dir)
         }
         AppConfig = previous;
     }
-    sqlExec(dir.file(u"Programs.DAT"_qs), u"INSERT INTO Programs (ProgramName) VALUES ('Tool'), ('Other')"_qs);
-    sqlExec(dir.file(u"Sites.DAT"_qs),
+    SqlExec(dir.file(u"Programs.DAT"_qs), u"INSERT INTO Programs (ProgramName) VALUES ('Tool'), ('Other')"_qs);
+    SqlExec(dir.file(u"Sites.DAT"_qs),
             u"INSERT INTO Sites (SiteName, HomeUrl, SubmitUrl, Pad, Dead, UserNotes) VALUES "
             "('Alpha', 'http://127.0.0.1:9/a', 'http://127.0.0.1:9/a/submit', 1, 0, 'first, \"best\"'), "
             "('Beta', 'http://127.0.0.1:9/b', '', 0, 0, ''), ('Dead', '', '', 1, 1, ''), "
             "('Delta', 'http://127.0.0.1:9/d', 'http://127.0.0.1:9/d/submit', 0, 0, ''), "
             "('Gamma', 'http://127.0.0.1:9/g', '', 1, 0, 'two' || char(13, 10) || 'lines')"_qs);
-    sqlExec(dir.file(u"ProgSite.DAT"_qs),
+    SqlExec(dir.file(u"ProgSite.DAT"_qs),
             u"INSERT INTO ProgSite (ProgramName, SiteName, Submitted, Published, SubmittedDate, PublishedDate, FileID) "
             "VALUES ('Tool', 'Alpha', 1, 1, '2026-01-05', '2026-01-20', 'A-1'), "
             "('Tool', 'Beta', 1, 0, NULL, NULL, NULL), ('Tool', 'Dead', 1, 1, NULL, NULL, NULL), "
@@ -140,7 +140,7 @@ void TstFrmOverview::countsChartAndTable()
     const QAbstractItemModel *table = m_window->grdSites->model();
     QCOMPARE(listed(table), (QStringList{u"Alpha"_qs, u"Beta"_qs, u"Delta"_qs, u"Gamma"_qs}));
     QCOMPARE(table->index(0, 1).data().toString(), u"Published"_qs);
-    QCOMPARE(table->index(0, 2).data().toString(), formatShortDate(QDate(2026, 1, 5)));
+    QCOMPARE(table->index(0, 2).data().toString(), FormatShortDate(QDate(2026, 1, 5)));
     QCOMPARE(table->index(0, 4).data().toString(), u"A-1"_qs);
     QCOMPARE(table->index(1, 1).data().toString(), u"Waiting"_qs);
     QCOMPARE(table->index(1, 2).data().toString(), QString()); // ticked before dates were kept
@@ -164,8 +164,8 @@ void TstFrmOverview::tickInTheSiteSelectorShowsAtOnce()
     const QAbstractItemModel *table = m_window->grdSites->model();
     QCOMPARE(table->index(2, 0).data().toString(), u"Delta"_qs);
     QCOMPARE(table->index(2, 1).data().toString(), u"Waiting"_qs);
-    QCOMPARE(table->index(2, 2).data().toString(), formatShortDate(QDate::currentDate()));
-    QCOMPARE(m_sites->dcbSubmitted->toolTip(), u"Submitted on %1"_qs.arg(longDate(QDate::currentDate())));
+    QCOMPARE(table->index(2, 2).data().toString(), FormatShortDate(QDate::currentDate()));
+    QCOMPARE(m_sites->dcbSubmitted->toolTip(), u"Submitted on %1"_qs.arg(LongDate(QDate::currentDate())));
 
     // Cleared again: the date goes.
     QTest::mouseClick(m_sites->dcbSubmitted, Qt::LeftButton, {}, QPoint(8, m_sites->dcbSubmitted->height() / 2));

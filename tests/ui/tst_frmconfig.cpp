@@ -66,13 +66,13 @@ void setRecord(TConfig &c, const QString &name, const QString &tag, const QStrin
 
 QString column(const QString &program, const QString &field)
 {
-    return sqlValue(kPrograms, QStringLiteral("SELECT \"%1\" FROM Programs WHERE ProgramName = '%2'")
+    return SqlValue(kPrograms, QStringLiteral("SELECT \"%1\" FROM Programs WHERE ProgramName = '%2'")
                                    .arg(field, program));
 }
 
 QStringList programNames()
 {
-    return sqlColumn(kPrograms, QStringLiteral("SELECT ProgramName FROM Programs ORDER BY ProgramName"));
+    return SqlColumn(kPrograms, QStringLiteral("SELECT ProgramName FROM Programs ORDER BY ProgramName"));
 }
 
 QStringList items(const QComboBox *combo)
@@ -88,7 +88,7 @@ QString shown(const QWidget *w)
 {
     if (auto *date = qobject_cast<const TDateEdit *>(w))
         return date->isBlank() ? QString() : date->date().toString(Qt::ISODate);
-    return fieldText(w);
+    return FieldText(w);
 }
 
 // The named widget of the window, the focus proxy of a drop-down or date
@@ -209,7 +209,7 @@ void TstFrmConfig::cleanup()
     m_form.reset();
     m_dm.reset();
     m_data.reset();
-    setMessageLookup({});
+    SetMessageLookup({});
     QLocale::setDefault(QLocale::c());
 }
 
@@ -566,7 +566,7 @@ void TstFrmConfig::deleteKeepsTheFieldsAndSaveAppendsAgain()
 
 void TstFrmConfig::blankDatesStayBlankUntilPicked()
 {
-    sqlExec(kPrograms, u"UPDATE Programs SET VersionDate = NULL, ExpireDate = NULL WHERE ProgramName = 'Beta'"_qs);
+    SqlExec(kPrograms, u"UPDATE Programs SET VersionDate = NULL, ExpireDate = NULL WHERE ProgramName = 'Beta'"_qs);
     open();
     pick(u"Beta"_qs);
     QVERIFY(m_form->dteFile->isBlank() && m_form->dteExpire->isBlank());
@@ -574,7 +574,7 @@ void TstFrmConfig::blankDatesStayBlankUntilPicked()
     QVERIFY(!m_form->ProgramChanged);
     type(m_form->edtPrice, u"0"_qs);
     m_form->Saveprogram1->trigger();
-    QVERIFY(sqlValue(kPrograms, u"SELECT VersionDate IS NULL AND ExpireDate IS NULL FROM Programs WHERE ProgramName = 'Beta'"_qs) == u"1"_qs);
+    QVERIFY(SqlValue(kPrograms, u"SELECT VersionDate IS NULL AND ExpireDate IS NULL FROM Programs WHERE ProgramName = 'Beta'"_qs) == u"1"_qs);
 
     // Picking a day from the calendar sets it and marks the program changed.
     focus(m_form->dteExpire);
@@ -641,9 +641,9 @@ void TstFrmConfig::padDetailsOfCompanyAndProgram()
     QCOMPARE(column(u"Alpha"_qs, u"ReleaseStatus"_qs), u"Beta"_qs);
 
     // A value the list does not know is shown, ticked, and kept.
-    sqlExec(kPrograms, u"UPDATE Programs SET Languages = 'English,Klingon' WHERE ProgramName = 'Beta'"_qs);
+    SqlExec(kPrograms, u"UPDATE Programs SET Languages = 'English,Klingon' WHERE ProgramName = 'Beta'"_qs);
     pick(u"Beta"_qs);
-    QCOMPARE(fieldText(languages), u"English,Klingon"_qs);
+    QCOMPARE(FieldText(languages), u"English,Klingon"_qs);
     QVERIFY(!m_form->ProgramChanged);
 }
 
@@ -743,7 +743,7 @@ void TstFrmConfig::dataStoreErrorsStopTheStep()
     // With the table gone, switching stops and the window still shows
     // Alpha with its edits, which closing offers to save again.
     type(m_form->edtVersion, u"!"_qs);
-    sqlExec(kPrograms, u"DROP TABLE Programs"_qs);
+    SqlExec(kPrograms, u"DROP TABLE Programs"_qs);
     m_data->dialogs.calls.clear();
     m_data->dialogs.questionAnswers << true;
     pick(u"Beta"_qs);
@@ -811,7 +811,7 @@ void TstFrmConfig::fitsAndHasAccessKeysInEveryLanguage_data()
 void TstFrmConfig::fitsAndHasAccessKeysInEveryLanguage()
 {
     QFETCH(QString, language);
-    QVERIFY(QFile::copy(shippedFile(language + u".lng"_qs), m_data->dir.file(language + u".lng"_qs)));
+    QVERIFY(QFile::copy(ShippedFile(language + u".lng"_qs), m_data->dir.file(language + u".lng"_qs)));
     m_data->config.Language = language;
     open();
     TfrmConfig &f = *m_form;
@@ -820,11 +820,11 @@ void TstFrmConfig::fitsAndHasAccessKeysInEveryLanguage()
     QSet<QChar> windowKeys;
     for (QAction *title : f.MainMenu1->actions()) {
         if (!title->isSeparator())
-            windowKeys << accessKey(title->text());
+            windowKeys << AccessKey(title->text());
     }
     for (int i = 0; i < f.PageControl1->count(); ++i) {
         if (f.PageControl1->isTabVisible(i))
-            windowKeys << accessKey(f.PageControl1->tabText(i));
+            windowKeys << AccessKey(f.PageControl1->tabText(i));
     }
     QCOMPARE(windowKeys.size(), 7);
     QVERIFY(!windowKeys.contains(QChar()));
@@ -850,7 +850,7 @@ void TstFrmConfig::fitsAndHasAccessKeysInEveryLanguage()
                 continue;
             const QString where = page->objectName() + u": "_qs + l->text();
             QVERIFY2(l->width() >= l->sizeHint().width(), qPrintable(where));
-            const QChar key = accessKey(l->text());
+            const QChar key = AccessKey(l->text());
             if (l->buddy() == f.edtFileSizeK) {
                 QVERIFY2(key.isNull(), qPrintable(where));
                 continue;
@@ -891,14 +891,14 @@ void TstFrmConfig::ctrlSSavesTheProgram()
 
 void TstFrmConfig::translated()
 {
-    QVERIFY(QFile::copy(shippedFile(u"Deutsch.lng"_qs), m_data->dir.file(u"Deutsch.lng"_qs)));
+    QVERIFY(QFile::copy(ShippedFile(u"Deutsch.lng"_qs), m_data->dir.file(u"Deutsch.lng"_qs)));
     const TIniFile german(m_data->dir.file(u"Deutsch.lng"_qs));
     auto text = [&german](const QString &path) {
         return german.readString(u"Translations"_qs, u"frmConfig."_qs + path, {});
     };
     TLanguage messages(qApp);
     messages.LanguageFile = m_data->dir.file(u"Deutsch.lng"_qs);
-    setMessageLookup([&messages](const QString &t) { return messages.Msg(t); });
+    SetMessageLookup([&messages](const QString &t) { return messages.Msg(t); });
     m_data->config.Language = u"Deutsch"_qs;
     open();
     TfrmConfig &f = *m_form;

@@ -81,15 +81,15 @@ void fillTables(const TScratchDir &dir, const TRows &rows, const QString &status
         }
         AppConfig = previous;
     }
-    sqlExec(dir.file(QStringLiteral("Programs.DAT")),
+    SqlExec(dir.file(QStringLiteral("Programs.DAT")),
             QStringLiteral("INSERT INTO Programs (ProgramName) VALUES ('Tool'), ('Other')"));
     for (const QString &row : rows)
-        sqlExec(sites(dir), QStringLiteral("INSERT INTO Sites (SiteName, HomeUrl, SearchUrl, SubmitUrl, UpdateUrl, "
+        SqlExec(sites(dir), QStringLiteral("INSERT INTO Sites (SiteName, HomeUrl, SearchUrl, SubmitUrl, UpdateUrl, "
                                            "Notes, QuorvaneFriendly, Pad, AntiFreeSpeech, Rating, Dead, Username, "
                                            "Password) VALUES (%1)")
                                 .arg(row));
     if (!status.isEmpty())
-        sqlExec(progSite(dir), QStringLiteral("INSERT INTO ProgSite (ProgramName, SiteName, Submitted, Published, OldVersion, FileID) VALUES %1").arg(status));
+        SqlExec(progSite(dir), QStringLiteral("INSERT INTO ProgSite (ProgramName, SiteName, Submitted, Published, OldVersion, FileID) VALUES %1").arg(status));
 }
 
 // Clicks a widget as the user does: at its centre, on whatever lies there.
@@ -185,7 +185,7 @@ void TstFrmSites::cleanup()
     delete m_form;
     m_form = nullptr;
     m_server.reset();
-    setMessageLookup({});
+    SetMessageLookup({});
     m_f.reset();
     QGuiApplication::clipboard()->clear();
 }
@@ -240,7 +240,7 @@ void TstFrmSites::listsLiveSitesInKeyOrder()
     QCOMPARE(m_window->DBGrid1->currentIndex().row(), 0);
 
     // A site that dies in the table goes from the list once it is re-read.
-    sqlExec(sites(m_f->dir), QStringLiteral("UPDATE Sites SET Dead = 1 WHERE SiteName = 'Beta'"));
+    SqlExec(sites(m_f->dir), QStringLiteral("UPDATE Sites SET Dead = 1 WHERE SiteName = 'Beta'"));
     m_dm->RefreshData();
     QCOMPARE(model->rowCount(), 4);
     QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("Delta"));
@@ -340,7 +340,7 @@ void TstFrmSites::marksTranslatedWhenTheGridRepaints()
     open();
     selectSite(u"Gamma"_qs);
     AppConfig->Language = QStringLiteral("Deutsch");
-    setMessageLookup([](const QString &text) { return text == QLatin1String("PAD enabled") ? u"mit PAD"_qs : text; });
+    SetMessageLookup([](const QString &text) { return text == QLatin1String("PAD enabled") ? u"mit PAD"_qs : text; });
     m_window->DBGrid1->viewport()->repaint();
     QCOMPARE(m_window->Memo1->toPlainText(),
              QStringLiteral("Fine,quorvane friendly,mit PAD,blacklists authors for the views they express"));
@@ -532,7 +532,7 @@ void TstFrmSites::statusEditCreatesTheRowOnceAndFollowsTheProgram()
 {
     open();
     const auto rows = [this] {
-        return sqlColumn(progSite(m_f->dir),
+        return SqlColumn(progSite(m_f->dir),
                          QStringLiteral("SELECT ProgramName || '/' || coalesce(Submitted, '-') || "
                                         "coalesce(Published, '-') || coalesce(OldVersion, '-') || "
                                         "coalesce(FileID, '-') FROM ProgSite WHERE SiteName = 'Beta' "
@@ -606,10 +606,10 @@ void TstFrmSites::typedEditIsWritten()
         m_dm->LoadProgram(QStringLiteral("Other"));
     else
         m_window->hide();
-    QCOMPARE(sqlValue(sites(m_f->dir),
+    QCOMPARE(SqlValue(sites(m_f->dir),
                       QStringLiteral("SELECT Username || '|' || UserNotes FROM Sites WHERE SiteName = 'Beta'")),
              QStringLiteral("beta-user+more|line 1\r\nline 2"));
-    QCOMPARE(sqlValue(progSite(m_f->dir), QStringLiteral("SELECT ProgramName || FileID FROM ProgSite "
+    QCOMPARE(SqlValue(progSite(m_f->dir), QStringLiteral("SELECT ProgramName || FileID FROM ProgSite "
                                                          "WHERE SiteName = 'Beta'")),
              QStringLiteral("ToolF9"));
 }
@@ -618,7 +618,7 @@ void TstFrmSites::failedWriteKeepsTheTypedText()
 {
     open();
     selectSite(u"Beta"_qs);
-    sqlExec(sites(m_f->dir), QStringLiteral("CREATE TRIGGER NoWrites BEFORE UPDATE ON Sites "
+    SqlExec(sites(m_f->dir), QStringLiteral("CREATE TRIGGER NoWrites BEFORE UPDATE ON Sites "
                                             "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"));
     typeInto(m_window->DBEdit1, QStringLiteral("!"));
     clickRow(m_window, rowOf(u"Delta"_qs));
@@ -629,9 +629,9 @@ void TstFrmSites::failedWriteKeepsTheTypedText()
     QCOMPARE(m_window->DBEdit1->text(), QStringLiteral("beta-user!"));
 
     // Once the table takes it again, the edit is written.
-    sqlExec(sites(m_f->dir), QStringLiteral("DROP TRIGGER NoWrites"));
+    SqlExec(sites(m_f->dir), QStringLiteral("DROP TRIGGER NoWrites"));
     selectSite(u"Delta"_qs);
-    QCOMPARE(sqlValue(sites(m_f->dir), QStringLiteral("SELECT Username FROM Sites WHERE SiteName = 'Beta'")),
+    QCOMPARE(SqlValue(sites(m_f->dir), QStringLiteral("SELECT Username FROM Sites WHERE SiteName = 'Beta'")),
              QStringLiteral("beta-user!"));
 }
 
@@ -661,7 +661,7 @@ void TstFrmSites::maintainerMode()
     QCOMPARE(m_window->DBMemo2->toPlainText(), QStringLiteral("Fine"));
     typeInto(m_window->DBMemo2, QStringLiteral(" and quick"));
     selectSite(u"Alpha"_qs);
-    QCOMPARE(sqlValue(sites(m_f->dir), QStringLiteral("SELECT Notes FROM Sites WHERE SiteName = 'Gamma'")),
+    QCOMPARE(SqlValue(sites(m_f->dir), QStringLiteral("SELECT Notes FROM Sites WHERE SiteName = 'Gamma'")),
              QStringLiteral("Fine and quick"));
 }
 
@@ -716,13 +716,13 @@ void TstFrmSites::typedEditSurvivesTheProgramsEnd()
         QCOMPARE(QApplication::focusWidget(), frmSites->DBEdit1);
         typed = true;
     });
-    QCOMPARE(runProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 0);
+    QCOMPARE(RunProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 0);
     QVERIFY(typed);
     QCOMPARE(dialogs.calls.size(), 0);
-    QCOMPARE(sqlValue(sites(dir), QStringLiteral("SELECT Username || '|' || UserNotes FROM Sites "
+    QCOMPARE(SqlValue(sites(dir), QStringLiteral("SELECT Username || '|' || UserNotes FROM Sites "
                                                  "WHERE SiteName = 'Gamma'")),
              QStringLiteral("gamma|still typing"));
-    QCOMPARE(sqlValue(progSite(dir), QStringLiteral("SELECT ProgramName || OldVersion FROM ProgSite "
+    QCOMPARE(SqlValue(progSite(dir), QStringLiteral("SELECT ProgramName || OldVersion FROM ProgSite "
                                                     "WHERE SiteName = 'Gamma' AND ProgramName = 'Tool'")),
              QStringLiteral("Tool1"));
 }

@@ -74,7 +74,7 @@ private:
     int m_count = 0;
 };
 
-// Runs code inside the loop that runProgram starts.
+// Runs code inside the loop that RunProgram starts.
 void inLoop(std::function<void()> code)
 {
     QTimer::singleShot(0, qApp, std::move(code));
@@ -110,7 +110,7 @@ int saveCompanyAndGetKilled(int &argc, char **argv, const QString &dir)
         config->Savecompany1->trigger();
         ::kill(::getpid(), SIGKILL);
     });
-    return runProgram(app, dir);
+    return RunProgram(app, dir);
 }
 
 // Throws from its event handler.
@@ -176,7 +176,7 @@ void TstStartup::windowsAndSettingsOnClose()
         checked = true;
         Form1->close();
     });
-    QCOMPARE(runProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 0);
+    QCOMPARE(RunProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 0);
     QVERIFY(checked);
     QCOMPARE(writes.count(), 1);
     QCOMPARE(TIniFile(dir.file(QStringLiteral("kelsprint.ini"))).readString(u"Company"_qs, u"Company"_qs, {}),
@@ -205,7 +205,7 @@ void TstStartup::signalClosesLikeExit()
         AppConfig->Company = QStringLiteral("Signalled");
         ::raise(signal);
     });
-    QCOMPARE(runProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 0);
+    QCOMPARE(RunProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 0);
     QCOMPARE(writes.count(), 1);
     QCOMPARE(TIniFile(dir.file(QStringLiteral("kelsprint.ini"))).readString(u"Company"_qs, u"Company"_qs, {}),
              QStringLiteral("Signalled"));
@@ -246,7 +246,7 @@ void TstStartup::fullDiskAtExitKeepsTheFiles()
             Form1->findChild<QAction *>(QStringLiteral("Exit1"))->trigger();
         }
     });
-    const int code = runProgram(*qobject_cast<TApplication *>(qApp), dir.path());
+    const int code = RunProgram(*qobject_cast<TApplication *>(qApp), dir.path());
     full.reset();
     ::dup2(savedStderr, STDERR_FILENO);
     ::close(savedStderr);
@@ -305,7 +305,7 @@ void TstStartup::signalWithAQuestionOpenKeepsTheEdits()
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("second"));
         config->close();
     });
-    QCOMPARE(runProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 0);
+    QCOMPARE(RunProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 0);
     QVERIFY(sinceSignal.isValid());
     QCOMPARE_LT(sinceSignal.elapsed(), 2000);
     QCOMPARE(dialogs.texts(u"question"_qs), QStringList{u"Quorvane Submit|Company data has changed, save now?"_qs});
@@ -333,7 +333,7 @@ void TstStartup::signalWithAQuestionOpenKeepsTheEdits()
         config->close(); // No to both questions: dropped
         Form1->close();
     });
-    QCOMPARE(runProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 0);
+    QCOMPARE(RunProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 0);
     QCOMPARE(shown, (QStringList{u"Kestrel Ltd"_qs, u"Tool"_qs, u"2.5.1"_qs, u"first\nsecond"_qs}));
     QVERIFY(unsaved);
     QCOMPARE(dialogs.texts(u"question"_qs),
@@ -363,7 +363,7 @@ void TstStartup::unreadableSettingsNeverOverwritten()
     TScratchDir dir;
     TScriptedDialogs dialogs;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("kelsprint.ini")));
-    QCOMPARE(runProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 1);
+    QCOMPARE(RunProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 1);
     QCOMPARE(dialogs.calls.size(), 1);
     QCOMPARE(dialogs.calls[0].icon, TDialogs::Icon::Critical);
     QVERIFY(dialogs.calls[0].text.contains(QStringLiteral("kelsprint.ini")));
@@ -382,7 +382,7 @@ void TstStartup::dataModuleErrorShownOnce()
         opened = Form1 && Form1->isVisible() && frmData && frmSites;
         Form1->findChild<QAction *>(QStringLiteral("Exit1"))->trigger();
     });
-    QCOMPARE(runProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 0);
+    QCOMPARE(RunProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 0);
     QVERIFY(opened);
     QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("Table Error|Programs.DAT could not be read at all. It is "
                                                          "kept as Programs.DAT.damaged and an empty table was created "
@@ -417,7 +417,7 @@ void TstStartup::qtSpeaksTheChosenLanguageFromTheStart()
         shownMonth = QLocale().standaloneMonthName(1);
         Form1->close();
     });
-    QCOMPARE(runProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 0);
+    QCOMPARE(RunProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 0);
     QCOMPARE(shownYes, yes);
     QCOMPARE(shownMonth, month);
 }
@@ -454,14 +454,14 @@ void TstStartup::secondInstanceOnTheSameFolder()
         AppConfig->Company = QStringLiteral("First");
         Form1->showMinimized();
         const TConfig *first = AppConfig;
-        second = runProgram(*qobject_cast<TApplication *>(qApp), dir.path());
+        second = RunProgram(*qobject_cast<TApplication *>(qApp), dir.path());
         firstUntouched = AppConfig == first && Form1 && AppConfig->Company == QStringLiteral("First");
         // The first one hears the request in its loop.
         QTest::qWait(300);
         minimized = Form1->isMinimized();
         Form1->close();
     });
-    QCOMPARE(runProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 0);
+    QCOMPARE(RunProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 0);
     QCOMPARE(second, 0);
     QVERIFY(firstUntouched);
     QCOMPARE(minimized, !toFront);
@@ -492,7 +492,7 @@ void TstStartup::lockOfACrashedInstanceTakenOver()
         started = Form1 != nullptr;
         Form1->close();
     });
-    QCOMPARE(runProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 0);
+    QCOMPARE(RunProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 0);
     QVERIFY(started);
     QCOMPARE(dialogs.calls.size(), 0);
 }
@@ -513,7 +513,7 @@ void TstStartup::openHelpWindowDoesNotKeepTheProgramRunning()
         if (lastWindowClosed == 0)
             HelpWindow()->close(); // lets the test end
     });
-    QCOMPARE(runProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 0);
+    QCOMPARE(RunProgram(*qobject_cast<TApplication *>(qApp), dir.path()), 0);
     QVERIFY(helpShown);
     QCOMPARE(lastWindowClosed, 1);
     QCOMPARE(writes.count(), 1);

@@ -142,11 +142,11 @@ public:
             }
         }
         for (const QLabel *label : window->findChildren<QLabel *>()) {
-            if (label->window() == window && label->buddy() && !accessKey(label->text()).isNull())
-                taken.insert(accessKey(label->text()), label->text());
+            if (label->window() == window && label->buddy() && !AccessKey(label->text()).isNull())
+                taken.insert(AccessKey(label->text()), label->text());
         }
         for (const QAction *a : bar->actions()) {
-            const QChar key = accessKey(a->text());
+            const QChar key = AccessKey(a->text());
             if (!key.isNull() && taken.contains(key))
                 shown.sharedAccessKeys << window->objectName() + u": "_qs + taken.value(key) + u" / "_qs + a->text();
         }
@@ -208,7 +208,7 @@ private:
     {
         QMap<QChar, QString> used;
         for (const QAction *a : items) {
-            const QChar key = accessKey(a->text());
+            const QChar key = AccessKey(a->text());
             if (a->isSeparator() || key.isNull())
                 continue;
             if (used.contains(key))
@@ -357,7 +357,7 @@ void TstTranslatedWindows::init()
     m_data = std::make_unique<TDataFixture>();
     m_data->config.Load();
     for (const QString &name : {u"Deutsch.lng"_qs, u"Francais.lng"_qs, u"English.lng"_qs})
-        QVERIFY(QFile::copy(shippedFile(name), m_data->dir.file(name)));
+        QVERIFY(QFile::copy(ShippedFile(name), m_data->dir.file(name)));
     m_dm = std::make_unique<TDM1>();
 }
 
@@ -388,12 +388,12 @@ void TstTranslatedWindows::everyTextTranslated()
     for (const TField &f : Fields)
         if (f.items && f.pad[0] && PadListItems(f.pad[0]) == f.items())
             for (const QString &item : f.items())
-                same << bareText(item);
+                same << BareText(item);
     QStringList untranslated;
     for (auto it = english.texts.cbegin(); it != english.texts.cend(); ++it) {
-        const QString text = bareText(translated.texts.value(it.key()));
+        const QString text = BareText(translated.texts.value(it.key()));
         // Web addresses are the same in every language.
-        if (text == bareText(it.value()) && !same.contains(text) && !text.contains(u"://"_qs))
+        if (text == BareText(it.value()) && !same.contains(text) && !text.contains(u"://"_qs))
             untranslated << it.key() + u": "_qs + it.value();
     }
     for (const QString &line : std::as_const(untranslated))
@@ -405,7 +405,7 @@ void TstTranslatedWindows::everyTextTranslated()
 // the texts the program has without a language file.
 void TstTranslatedWindows::englishFileGivesTheProgramsOwnTexts()
 {
-    QVERIFY(QFile::copy(shippedFile(u"English.lng"_qs), m_data->dir.file(u"Englisch.lng"_qs)));
+    QVERIFY(QFile::copy(ShippedFile(u"English.lng"_qs), m_data->dir.file(u"Englisch.lng"_qs)));
     const TShown english = windowsIn(u"English"_qs);
     const TShown fromFile = windowsIn(u"Englisch"_qs);
     QStringList differing;
@@ -541,7 +541,7 @@ void TstTranslatedWindows::fileDialogFollowsTheLanguage()
     UseQtLanguage(french);
     TLanguage messages(qApp);
     messages.LanguageFile = french;
-    setMessageLookup([&messages](const QString &t) { return messages.Msg(t); });
+    SetMessageLookup([&messages](const QString &t) { return messages.Msg(t); });
     QVERIFY(QDir(m_data->dir.path()).mkdir(u"sub"_qs));
     m_data->dir.write(u"file.txt"_qs, QByteArray(89, 'x'));
     const QDateTime modified = QFileInfo(m_data->dir.file(u"file.txt"_qs)).lastModified();
@@ -569,7 +569,7 @@ void TstTranslatedWindows::fileDialogFollowsTheLanguage()
     answer.start();
     TQtDialogs dialogs;
     dialogs.saveFile(u"Title"_qs, m_data->dir.file(u"offered.txt"_qs), u"All Files|*"_qs);
-    setMessageLookup({});
+    SetMessageLookup({});
     UseQtLanguage(QString());
 
     QCOMPARE(offered, u"offered.txt"_qs);

@@ -8,12 +8,12 @@
 
 namespace {
 
-std::string KeyPath(THive hive, const std::string &key)
+std::string keyPath(THive hive, const std::string &key)
 {
     return (hive == THive::LocalMachine ? "HKLM\\" : "HKCU\\") + key;
 }
 
-std::string Lower(std::string s)
+std::string lower(std::string s)
 {
     std::transform(s.begin(), s.end(), s.begin(), [](char c) {
         return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -25,7 +25,7 @@ std::string Lower(std::string s)
 
 bool TScriptedPlatform::TNoCase::operator()(const std::string &a, const std::string &b) const
 {
-    return Lower(a) < Lower(b);
+    return lower(a) < lower(b);
 }
 
 void TScriptedPlatform::setRegistryValue(const std::string &key, const std::string &name, const std::string &value)
@@ -225,20 +225,20 @@ void TScriptedPlatform::deleteAtRestart(const std::string &path)
 
 bool TScriptedPlatform::regDeleteValue(THive hive, const std::string &key, const std::string &name)
 {
-    const auto k = registry.find(KeyPath(hive, key));
+    const auto k = registry.find(keyPath(hive, key));
     if (k == registry.end() || !k->second.erase(name))
         return false;
-    log.push_back("regDeleteValue " + KeyPath(hive, key) + " " + name);
+    log.push_back("regDeleteValue " + keyPath(hive, key) + " " + name);
     return true;
 }
 
 std::vector<std::string> TScriptedPlatform::regSubKeys(THive hive, const std::string &key)
 {
-    const std::string prefix = Lower(KeyPath(hive, key)) + '\\';
+    const std::string prefix = lower(keyPath(hive, key)) + '\\';
     std::vector<std::string> names;
     for (const auto &[path, values] : registry) {
         const std::string rest = path.substr(std::min(path.size(), prefix.size()));
-        if (Lower(path).compare(0, prefix.size(), prefix) == 0 && rest.find('\\') == std::string::npos)
+        if (lower(path).compare(0, prefix.size(), prefix) == 0 && rest.find('\\') == std::string::npos)
             names.push_back(rest);
     }
     return names;
@@ -246,18 +246,18 @@ std::vector<std::string> TScriptedPlatform::regSubKeys(THive hive, const std::st
 
 bool TScriptedPlatform::regDeleteKey(THive hive, const std::string &key)
 {
-    if (!registry.count(KeyPath(hive, key)) || !regSubKeys(hive, key).empty())
+    if (!registry.count(keyPath(hive, key)) || !regSubKeys(hive, key).empty())
         return false;
-    log.push_back("regDeleteKey " + KeyPath(hive, key));
-    registry.erase(KeyPath(hive, key));
+    log.push_back("regDeleteKey " + keyPath(hive, key));
+    registry.erase(keyPath(hive, key));
     return true;
 }
 
 bool TScriptedPlatform::regCreateKey(THive hive, const std::string &key)
 {
-    if (!registry.count(KeyPath(hive, key))) {
-        log.push_back("regCreateKey " + KeyPath(hive, key));
-        registry[KeyPath(hive, key)];
+    if (!registry.count(keyPath(hive, key))) {
+        log.push_back("regCreateKey " + keyPath(hive, key));
+        registry[keyPath(hive, key)];
     }
     return true;
 }
@@ -265,7 +265,7 @@ bool TScriptedPlatform::regCreateKey(THive hive, const std::string &key)
 std::optional<std::string> TScriptedPlatform::regReadValue(THive hive, const std::string &key,
                                                            const std::string &name)
 {
-    const auto k = registry.find(KeyPath(hive, key));
+    const auto k = registry.find(keyPath(hive, key));
     if (k == registry.end() || !k->second.count(name))
         return std::nullopt;
     return k->second.at(name);

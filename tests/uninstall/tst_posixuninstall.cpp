@@ -31,7 +31,7 @@
 
 namespace {
 
-void Write(const QString &path, const QByteArray &data)
+void writeFile(const QString &path, const QByteArray &data)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
@@ -39,18 +39,18 @@ void Write(const QString &path, const QByteArray &data)
     f.write(data);
 }
 
-QByteArray Read(const QString &path)
+QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-bool Exists(const QString &path)
+bool exists(const QString &path)
 {
     return QFileInfo::exists(path);
 }
 
-std::string S(const QString &s)
+std::string toStd(const QString &s)
 {
     return s.toStdString();
 }
@@ -59,7 +59,7 @@ std::string S(const QString &s)
 // every program it started have ended, which shows as the end of the output
 // that they share. Returns the first program's exit code, -1 when it does not
 // end within a minute.
-int RunAll(const QString &program, const QStringList &env, QByteArray *output, const QString &argument = {})
+int runAll(const QString &program, const QStringList &env, QByteArray *output, const QString &argument = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString &var : env)
@@ -112,7 +112,7 @@ int RunAll(const QString &program, const QStringList &env, QByteArray *output, c
 // The environment of one run of the built program: its own home,
 // configuration, data and temporary folders below root, and its message
 // boxes answered.
-QStringList ProgramEnvironment(const QString &root, const QString &answers)
+QStringList programEnvironment(const QString &root, const QString &answers)
 {
     return {u"HOME="_qs + root + u"/home"_qs, u"XDG_CONFIG_HOME="_qs + root + u"/home/.config"_qs,
             u"XDG_DATA_HOME="_qs + root + u"/home/.local/share"_qs, u"TMPDIR="_qs + root + u"/tmp"_qs,
@@ -123,7 +123,7 @@ QStringList ProgramEnvironment(const QString &root, const QString &answers)
 
 // Every file and link below folder, relative to it and sorted; links are
 // listed, never followed. Folders named in skipped are left out.
-QStringList Files(const QString &folder, const QStringList &skipped = {})
+QStringList filesIn(const QString &folder, const QStringList &skipped = {})
 {
     QStringList files;
     QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
@@ -144,20 +144,20 @@ QStringList Files(const QString &folder, const QStringList &skipped = {})
 
 // Every file and link below folder with its contents or target, relative
 // to it; folders named in skipped are left out.
-QMap<QString, QByteArray> Snapshot(const QString &folder, const QStringList &skipped)
+QMap<QString, QByteArray> takeSnapshot(const QString &folder, const QStringList &skipped)
 {
     QMap<QString, QByteArray> snapshot;
-    for (const QString &file : Files(folder, skipped)) {
+    for (const QString &file : filesIn(folder, skipped)) {
         const QFileInfo info(folder + u'/' + file);
-        snapshot.insert(file, info.isSymLink() ? "-> " + info.symLinkTarget().toUtf8() : Read(info.filePath()));
+        snapshot.insert(file, info.isSymLink() ? "-> " + info.symLinkTarget().toUtf8() : readFile(info.filePath()));
     }
     return snapshot;
 }
 
 // A program that, started, leaves the file marker.
-void Planted(const QString &path, const QString &marker)
+void planted(const QString &path, const QString &marker)
 {
-    Write(path, "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n");
+    writeFile(path, "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
@@ -192,10 +192,10 @@ void TstPosixUninstall::registryStore()
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     const QString store = config.path() + u"/quorvane-registry/"_qs;
-    Write(store + u"HKEY_CURRENT_USER/Software/Vendor/values"_qs, "Path=/inst/App\nother=a=b\n=default\n");
-    Write(store + u"HKEY_LOCAL_MACHINE/SOFTWARE/Tree/values"_qs, "x=1\n");
-    Write(store + u"HKEY_LOCAL_MACHINE/SOFTWARE/Tree/b/Deep/values"_qs, "x=1\n");
-    Write(store + u"HKEY_LOCAL_MACHINE/SOFTWARE/Tree/A/values"_qs, "x=1\n");
+    writeFile(store + u"HKEY_CURRENT_USER/Software/Vendor/values"_qs, "Path=/inst/App\nother=a=b\n=default\n");
+    writeFile(store + u"HKEY_LOCAL_MACHINE/SOFTWARE/Tree/values"_qs, "x=1\n");
+    writeFile(store + u"HKEY_LOCAL_MACHINE/SOFTWARE/Tree/b/Deep/values"_qs, "x=1\n");
+    writeFile(store + u"HKEY_LOCAL_MACHINE/SOFTWARE/Tree/A/values"_qs, "x=1\n");
     QDir().mkpath(store + u"HKEY_LOCAL_MACHINE/SOFTWARE/Tree/c"_qs);
     TPosixPlatform p;
 
@@ -206,21 +206,21 @@ void TstPosixUninstall::registryStore()
     QVERIFY(!p.regReadValue(THive::CurrentUser, "Software\\Vendor", "Missing"));
     QVERIFY(!p.regReadValue(THive::LocalMachine, "Software\\Vendor", "Path"));
     // Two spellings of one name, as two installers may have written them.
-    Write(store + u"HKEY_CURRENT_USER/SOFTWARE/Other/values"_qs, "x=1\n");
+    writeFile(store + u"HKEY_CURRENT_USER/SOFTWARE/Other/values"_qs, "x=1\n");
     QCOMPARE(p.regReadValue(THive::CurrentUser, "Software\\Other", "x").value_or("<none>"), "1");
 
     QVERIFY(p.regDeleteValue(THive::CurrentUser, "SOFTWARE\\vendor", "path"));
-    QCOMPARE(Read(store + u"HKEY_CURRENT_USER/Software/Vendor/values"_qs), QByteArray("other=a=b\n=default\n"));
+    QCOMPARE(readFile(store + u"HKEY_CURRENT_USER/Software/Vendor/values"_qs), QByteArray("other=a=b\n=default\n"));
     QVERIFY(!p.regDeleteValue(THive::CurrentUser, "Software\\Vendor", "Path"));
     QVERIFY(!p.regDeleteValue(THive::CurrentUser, "Software\\Missing", "Path"));
-    QVERIFY(!Exists(store + u"HKEY_CURRENT_USER/Software/Missing"_qs));
+    QVERIFY(!exists(store + u"HKEY_CURRENT_USER/Software/Missing"_qs));
 
     QCOMPARE(p.regSubKeys(THive::LocalMachine, "Software\\Tree"), std::vector<std::string>({"A", "b", "c"}));
     QVERIFY(!p.regDeleteKey(THive::LocalMachine, "Software\\Tree"));
     QVERIFY(p.regDeleteKey(THive::LocalMachine, "Software\\Tree\\c"));
     TUninstaller(p).DeleteKeyTree(THive::LocalMachine, "software\\tree");
-    QVERIFY(!Exists(store + u"HKEY_LOCAL_MACHINE/SOFTWARE/Tree"_qs));
-    QVERIFY(Exists(store + u"HKEY_LOCAL_MACHINE/SOFTWARE"_qs));
+    QVERIFY(!exists(store + u"HKEY_LOCAL_MACHINE/SOFTWARE/Tree"_qs));
+    QVERIFY(exists(store + u"HKEY_LOCAL_MACHINE/SOFTWARE"_qs));
     // A hive is no key to delete.
     QVERIFY(!p.regDeleteKey(THive::LocalMachine, ""));
 
@@ -233,40 +233,40 @@ void TstPosixUninstall::registryStoreStaysInside()
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     const QString store = config.path() + u"/quorvane-registry/"_qs;
-    Write(config.path() + u"/victim/values"_qs, "Path=x\n");
-    Write(config.path() + u"/outside/values"_qs, "x=1\n");
-    Write(store + u"HKEY_CURRENT_USER/Software/values"_qs, "x=1\n");
+    writeFile(config.path() + u"/victim/values"_qs, "Path=x\n");
+    writeFile(config.path() + u"/outside/values"_qs, "x=1\n");
+    writeFile(store + u"HKEY_CURRENT_USER/Software/values"_qs, "x=1\n");
     QVERIFY(QFile::link(config.path() + u"/outside"_qs, store + u"HKEY_CURRENT_USER/Software/Link"_qs));
     TPosixPlatform p;
 
     QVERIFY(!p.regDeleteValue(THive::CurrentUser, "..\\..\\victim", "Path"));
     QVERIFY(!p.regDeleteValue(THive::CurrentUser, "Software\\..\\..\\..\\victim", "Path"));
     QVERIFY(!p.regDeleteValue(THive::CurrentUser, "Software/../../../victim", "Path"));
-    QCOMPARE(Read(config.path() + u"/victim/values"_qs), QByteArray("Path=x\n"));
+    QCOMPARE(readFile(config.path() + u"/victim/values"_qs), QByteArray("Path=x\n"));
     // A link is no key: neither listed nor followed.
     QVERIFY(p.regSubKeys(THive::CurrentUser, "Software").empty());
     TUninstaller(p).DeleteKeyTree(THive::CurrentUser, "Software\\Link");
-    QVERIFY(Exists(config.path() + u"/outside/values"_qs));
+    QVERIFY(exists(config.path() + u"/outside/values"_qs));
     // A folder whose name holds a backslash is no key: listed, it would name
     // the key itself or another one, and the deletion would never end.
-    Write(store + u"HKEY_CURRENT_USER/Software/Tree/\\/values"_qs, "x=1\n");
-    Write(store + u"HKEY_CURRENT_USER/Software/Tree/a\\b/values"_qs, "x=1\n");
-    Write(store + u"HKEY_CURRENT_USER/Software/Tree/Sub/values"_qs, "x=1\n");
+    writeFile(store + u"HKEY_CURRENT_USER/Software/Tree/\\/values"_qs, "x=1\n");
+    writeFile(store + u"HKEY_CURRENT_USER/Software/Tree/a\\b/values"_qs, "x=1\n");
+    writeFile(store + u"HKEY_CURRENT_USER/Software/Tree/Sub/values"_qs, "x=1\n");
     QCOMPARE(p.regSubKeys(THive::CurrentUser, "Software\\Tree"), std::vector<std::string>({"Sub"}));
     TUninstaller(p).DeleteKeyTree(THive::CurrentUser, "Software\\Tree");
-    QVERIFY(!Exists(store + u"HKEY_CURRENT_USER/Software/Tree/Sub"_qs));
-    QVERIFY(Exists(store + u"HKEY_CURRENT_USER/Software/Tree/\\/values"_qs));
+    QVERIFY(!exists(store + u"HKEY_CURRENT_USER/Software/Tree/Sub"_qs));
+    QVERIFY(exists(store + u"HKEY_CURRENT_USER/Software/Tree/\\/values"_qs));
     QVERIFY(!p.regCreateKey(THive::CurrentUser, "Software\\..\\escape"));
     // Names that are no UTF-8 are not taken for one another.
-    const std::string latin1 = S(store) + "HKEY_CURRENT_USER/Software/Qs \xE9";
-    QVERIFY(QDir().mkpath(QString::fromStdString(S(store) + "HKEY_CURRENT_USER/Software")));
+    const std::string latin1 = toStd(store) + "HKEY_CURRENT_USER/Software/Qs \xE9";
+    QVERIFY(QDir().mkpath(QString::fromStdString(toStd(store) + "HKEY_CURRENT_USER/Software")));
     QVERIFY(::mkdir(latin1.c_str(), 0755) == 0);
     std::ofstream(latin1 + "/values") << "Path=x\n";
     QVERIFY(!p.regDeleteValue(THive::CurrentUser, "Software\\Qs \xFF", "Path"));
     QVERIFY(p.regDeleteValue(THive::CurrentUser, "Software\\QS \xE9", "Path"));
     // Names Qt cannot spell are removed here.
     std::filesystem::remove_all(latin1);
-    QVERIFY(!Exists(config.path() + u"/quorvane-registry/escape"_qs));
+    QVERIFY(!exists(config.path() + u"/quorvane-registry/escape"_qs));
 }
 
 void TstPosixUninstall::protectedFolders()
@@ -282,23 +282,23 @@ void TstPosixUninstall::protectedFolders()
           u"/usr/local/lib"_qs, u"/var"_qs, u"/var/lib/dpkg"_qs, u"/opt"_qs, u"/srv"_qs, u"/root"_qs,
           u"/home/someone"_qs, u"/etc/ssh/keys"_qs, home + u"/Pictures"_qs, home + u"/Music"_qs, home + u"/.ssh"_qs,
           home + u"/.config"_qs})
-        QVERIFY2(p.isProtectedFolder(S(kept)), qPrintable(kept));
-    QVERIFY(!p.isProtectedFolder(S(scratch.path())));
-    QVERIFY(!p.isProtectedFolder(S(home + u"/inst/App"_qs)));
+        QVERIFY2(p.isProtectedFolder(toStd(kept)), qPrintable(kept));
+    QVERIFY(!p.isProtectedFolder(toStd(scratch.path())));
+    QVERIFY(!p.isProtectedFolder(toStd(home + u"/inst/App"_qs)));
     QVERIFY(!p.isProtectedFolder("/opt/App"));
 
     // Deleting them leaves them as they are; other folders go.
     TUninstaller u(p);
-    Write(home + u"/canary"_qs, "x");
-    Write(temp + u"/canary"_qs, "x");
-    Write(scratch.path() + u"/App/sub/file"_qs, "x");
-    u.DeleteFolder(S(home + u'/'));
-    u.DeleteFolder(S(temp));
-    u.DeleteFolder(S(scratch.path() + u"/App/"_qs));
-    QVERIFY(Exists(home + u"/canary"_qs));
-    QVERIFY(Exists(temp + u"/canary"_qs));
-    QVERIFY(!Exists(scratch.path() + u"/App"_qs));
-    QVERIFY(Exists(scratch.path()));
+    writeFile(home + u"/canary"_qs, "x");
+    writeFile(temp + u"/canary"_qs, "x");
+    writeFile(scratch.path() + u"/App/sub/file"_qs, "x");
+    u.DeleteFolder(toStd(home + u'/'));
+    u.DeleteFolder(toStd(temp));
+    u.DeleteFolder(toStd(scratch.path() + u"/App/"_qs));
+    QVERIFY(exists(home + u"/canary"_qs));
+    QVERIFY(exists(temp + u"/canary"_qs));
+    QVERIFY(!exists(scratch.path() + u"/App"_qs));
+    QVERIFY(exists(scratch.path()));
 }
 
 // Deleting a folder removes the links in it and a link it is given, never
@@ -307,36 +307,36 @@ void TstPosixUninstall::linksNotFollowed()
 {
     QTemporaryDir scratch;
     const QString root = scratch.path();
-    Write(root + u"/outside/kept"_qs, "x");
-    Write(root + u"/inst/App/file"_qs, "x");
+    writeFile(root + u"/outside/kept"_qs, "x");
+    writeFile(root + u"/inst/App/file"_qs, "x");
     QVERIFY(QFile::link(root + u"/outside"_qs, root + u"/inst/App/out"_qs));
     QVERIFY(QFile::link(root + u"/outside"_qs, root + u"/inst/Link"_qs));
     TPosixPlatform p;
     TUninstaller u(p);
 
-    u.DeleteFolder(S(root + u"/inst/App"_qs));
-    QVERIFY(!Exists(root + u"/inst/App"_qs));
-    u.DeleteFolder(S(root + u"/inst/Link//"_qs));
+    u.DeleteFolder(toStd(root + u"/inst/App"_qs));
+    QVERIFY(!exists(root + u"/inst/App"_qs));
+    u.DeleteFolder(toStd(root + u"/inst/Link//"_qs));
     QVERIFY(!QFileInfo(root + u"/inst/Link"_qs).isSymLink());
-    QVERIFY(Exists(root + u"/outside/kept"_qs));
+    QVERIFY(exists(root + u"/outside/kept"_qs));
 }
 
 void TstPosixUninstall::files()
 {
     QTemporaryDir scratch;
-    const std::string dir = S(scratch.path()) + '/';
+    const std::string dir = toStd(scratch.path()) + '/';
     TPosixPlatform p;
     TUninstaller u(p);
 
-    Write(scratch.path() + u"/program"_qs, "new");
+    writeFile(scratch.path() + u"/program"_qs, "new");
     QVERIFY(::chmod((dir + "program").c_str(), 0755) == 0);
-    Write(scratch.path() + u"/copy"_qs, "old");
+    writeFile(scratch.path() + u"/copy"_qs, "old");
     QVERIFY(p.copyFile(dir + "program", dir + "copy"));
-    QCOMPARE(Read(scratch.path() + u"/copy"_qs), QByteArray("new"));
+    QCOMPARE(readFile(scratch.path() + u"/copy"_qs), QByteArray("new"));
     QVERIFY(QFileInfo(scratch.path() + u"/copy"_qs).isExecutable());
     QVERIFY(!p.copyFile(dir + "missing", dir + "copy"));
 
-    Write(scratch.path() + u"/Uninstall.CFG"_qs, "");
+    writeFile(scratch.path() + u"/Uninstall.CFG"_qs, "");
     QCOMPARE(p.findFile(dir, "uninstall.cfg"), dir + "Uninstall.CFG");
     QCOMPARE(p.findFile(dir, "install.cfg"), "");
     QVERIFY(QDir().mkdir(scratch.path() + u"/install.cfg"_qs));
@@ -351,10 +351,10 @@ void TstPosixUninstall::files()
     QCOMPARE(u.GetShortName(dir + "missing"), "");
     QCOMPARE(u.GetPlatformId(), 2);
     QCOMPARE(u.GetWindowsFolder(), "");
-    QCOMPARE(p.tempFolder(), S(QDir::tempPath()) + '/');
+    QCOMPARE(p.tempFolder(), toStd(QDir::tempPath()) + '/');
     QCOMPARE(p.programsFolder(), qEnvironmentVariable("XDG_DATA_HOME").toStdString() + "/applications");
     p.deleteAtRestart(dir + "program");
-    QVERIFY(!Exists(scratch.path() + u"/program"_qs));
+    QVERIFY(!exists(scratch.path() + u"/program"_qs));
 
     QVERIFY(p.createProcess("/bin/true", "/inst/App"));
     QVERIFY(!p.createProcess(dir + "missing", "/inst/App"));
@@ -364,8 +364,8 @@ void TstPosixUninstall::files()
 void TstPosixUninstall::configurationFile()
 {
     QTemporaryDir scratch;
-    const std::string file = S(scratch.path()) + "/install.cfg";
-    Write(scratch.path() + u"/install.cfg"_qs, "[Settings]\r\nAppName = 'App' \r\n[Icons]\r\n1=G;a\r\n2=\r\n1=G;b\r\n");
+    const std::string file = toStd(scratch.path()) + "/install.cfg";
+    writeFile(scratch.path() + u"/install.cfg"_qs, "[Settings]\r\nAppName = 'App' \r\n[Icons]\r\n1=G;a\r\n2=\r\n1=G;b\r\n");
     TPosixPlatform p;
     TExInifile ini(p, file);
     QCOMPARE(ini.ReadString("settings", "APPNAME", "def"), "App");
@@ -374,7 +374,7 @@ void TstPosixUninstall::configurationFile()
     QCOMPARE(icons, std::vector<std::string>({"1=G;a"}));
     ini.WriteString("Settings", "AppPath", "/inst/App");
     ini.Flush();
-    QCOMPARE(Read(scratch.path() + u"/install.cfg"_qs),
+    QCOMPARE(readFile(scratch.path() + u"/install.cfg"_qs),
              QByteArray("[Settings]\r\nAppName = 'App' \r\nAppPath=/inst/App\r\n[Icons]\r\n1=G;a\r\n2=\r\n1=G;b\r\n"));
 
     // Where no new file can take its place, the file is written in place, as
@@ -387,13 +387,13 @@ void TstPosixUninstall::configurationFile()
     QVERIFY(QFileInfo(inTheWay).isDir());
     QVERIFY(QDir(scratch.path() + u"/install.cfg.new~"_qs).removeRecursively());
     if (::geteuid() != 0) {
-        QVERIFY(::chmod(S(scratch.path()).c_str(), 0555) == 0);
+        QVERIFY(::chmod(toStd(scratch.path()).c_str(), 0555) == 0);
         ini.WriteString("Settings", "AppPath", "/read-only/folder");
-        QVERIFY(::chmod(S(scratch.path()).c_str(), 0755) == 0);
+        QVERIFY(::chmod(toStd(scratch.path()).c_str(), 0755) == 0);
         QCOMPARE(ini.ReadString("Settings", "AppPath", ""), "/read-only/folder");
     }
 
-    TExInifile nowhere(p, S(scratch.path()) + "/missing/install.cfg");
+    TExInifile nowhere(p, toStd(scratch.path()) + "/missing/install.cfg");
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, nowhere.WriteString("Settings", "AppPath", "/a"));
     QCOMPARE(nowhere.ReadString("Settings", "AppPath", "def"), "def");
 
@@ -401,9 +401,9 @@ void TstPosixUninstall::configurationFile()
     // replacing it. The superuser may write it anyway.
     if (::geteuid() != 0) {
         QVERIFY(::chmod(file.c_str(), 0444) == 0);
-        const QByteArray before = Read(scratch.path() + u"/install.cfg"_qs);
+        const QByteArray before = readFile(scratch.path() + u"/install.cfg"_qs);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, ini.WriteString("Settings", "AppPath", "/other"));
-        QCOMPARE(Read(scratch.path() + u"/install.cfg"_qs), before);
+        QCOMPARE(readFile(scratch.path() + u"/install.cfg"_qs), before);
     }
 }
 
@@ -415,8 +415,8 @@ void TstPosixUninstall::failedWriteKeepsFiles()
     const QByteArray config = "[Settings]\nAppName=App\nInstallType=Full\n[FullIcons]\n" + QByteArray(200, '1') + "=G;a\n";
     const QByteArray values = "Path=/inst/App\nOther=" + QByteArray(200, 'x') + '\n';
     const QString valuesFile = scratch.path() + u"/quorvane-registry/HKEY_CURRENT_USER/Software/Vendor/values"_qs;
-    Write(scratch.path() + u"/install.cfg"_qs, config);
-    Write(valuesFile, values);
+    writeFile(scratch.path() + u"/install.cfg"_qs, config);
+    writeFile(valuesFile, values);
     TPosixPlatform p;
 
     // Files may grow to 64 bytes only; a longer write fails with EFBIG.
@@ -425,15 +425,15 @@ void TstPosixUninstall::failedWriteKeepsFiles()
     const rlimit small = {64, limit.rlim_max};
     const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
     QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
-    const bool written = p.iniWrite(S(scratch.path()) + "/install.cfg", "Settings", "AppPath", "/inst/App");
+    const bool written = p.iniWrite(toStd(scratch.path()) + "/install.cfg", "Settings", "AppPath", "/inst/App");
     const bool deleted = p.regDeleteValue(THive::CurrentUser, "Software\\Vendor", "Path");
     ::setrlimit(RLIMIT_FSIZE, &limit);
     ::signal(SIGXFSZ, oldHandler);
 
     QVERIFY(!written);
     QVERIFY(!deleted);
-    QCOMPARE(Read(scratch.path() + u"/install.cfg"_qs), config);
-    QCOMPARE(Read(valuesFile), values);
+    QCOMPARE(readFile(scratch.path() + u"/install.cfg"_qs), config);
+    QCOMPARE(readFile(valuesFile), values);
     QCOMPARE(QDir(scratch.path()).entryList(QDir::Files), QStringList({u"install.cfg"_qs}));
     QCOMPARE(QFileInfo(valuesFile).dir().entryList(QDir::Files), QStringList({u"values"_qs}));
 }
@@ -443,8 +443,8 @@ void TstPosixUninstall::noConfiguration()
     QTemporaryDir scratch;
     QVERIFY(QFile::copy(QStringLiteral(QS_UNINSTALL_PROGRAM), scratch.path() + u"/uninstall"_qs));
     QByteArray output;
-    QCOMPARE(RunAll(scratch.path() + u"/uninstall"_qs, ProgramEnvironment(scratch.path(), {}), &output), 0);
-    QCOMPARE(Read(scratch.path() + u"/boxes.log"_qs), QByteArray("OK To Delete: This file may be deleted -> OK\n"));
+    QCOMPARE(runAll(scratch.path() + u"/uninstall"_qs, programEnvironment(scratch.path(), {}), &output), 0);
+    QCOMPARE(readFile(scratch.path() + u"/boxes.log"_qs), QByteArray("OK To Delete: This file may be deleted -> OK\n"));
     // Nothing else changed; "runtime" is Qt's runtime folder.
     QCOMPARE(QDir(scratch.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList({u"boxes.log"_qs, u"runtime"_qs, u"uninstall"_qs}));
@@ -473,45 +473,45 @@ void TstPosixUninstall::endToEnd()
     QVERIFY(QDir().mkpath(app));
     QVERIFY(QFile::copy(QStringLiteral(QS_UNINSTALL_PROGRAM), app + u"/uninstall"_qs));
     for (const QString &name : {u"app.bin"_qs, u"help.txt"_qs, u"data.db"_qs})
-        Write(app + u'/' + name, "x");
-    Write(app + u"/install.cfg"_qs, "[Settings]\nAppName=Qs App\nInstallType=Full\n[FullInstall]\nproggroup=Qs App\n"
+        writeFile(app + u'/' + name, "x");
+    writeFile(app + u"/install.cfg"_qs, "[Settings]\nAppName=Qs App\nInstallType=Full\n[FullInstall]\nproggroup=Qs App\n"
                                  "[FullIcons]\n1=Qs App;app.bin;App\n2=Qs App;\"help.txt\";Help\n"
                                  "[UnRegistry]\nRootKey=HKEY_CURRENT_USER\nOpenKey=Software\\Qs Vendor\nKeyValue=Path\n");
     const QString uninstallKeys = store + u"HKEY_LOCAL_MACHINE/software/microsoft/windows/currentversion/uninstall/"_qs;
-    Write(uninstallKeys + u"Qs App/values"_qs, "DisplayName=Qs App\n");
-    Write(uninstallKeys + u"Qs App/Sub/values"_qs, "x=1\n");
-    Write(uninstallKeys + u"Other/values"_qs, "DisplayName=Other\n");
-    Write(store + u"HKEY_CURRENT_USER/SOFTWARE/qs vendor/values"_qs, "Path=" + app.toUtf8() + "\nOther=kept\n");
+    writeFile(uninstallKeys + u"Qs App/values"_qs, "DisplayName=Qs App\n");
+    writeFile(uninstallKeys + u"Qs App/Sub/values"_qs, "x=1\n");
+    writeFile(uninstallKeys + u"Other/values"_qs, "DisplayName=Other\n");
+    writeFile(store + u"HKEY_CURRENT_USER/SOFTWARE/qs vendor/values"_qs, "Path=" + app.toUtf8() + "\nOther=kept\n");
     // The menu folder is the system's; a stored one is never used.
     const QString menu = root + u"/home/.local/share/applications"_qs;
     if (programsValue) {
-        Write(store + u"HKEY_CURRENT_USER/Software/Microsoft/Windows/CurrentVersion/Explorer/Shell Folders/values"_qs,
+        writeFile(store + u"HKEY_CURRENT_USER/Software/Microsoft/Windows/CurrentVersion/Explorer/Shell Folders/values"_qs,
               "Programs=" + root.toUtf8() + "/stored\n");
-        Write(root + u"/stored/Qs App/kept.desktop"_qs, "x");
+        writeFile(root + u"/stored/Qs App/kept.desktop"_qs, "x");
     }
-    Write(menu + u"/Qs App/Qs App.desktop"_qs, "x");
-    Write(menu + u"/other.desktop"_qs, "x");
+    writeFile(menu + u"/Qs App/Qs App.desktop"_qs, "x");
+    writeFile(menu + u"/other.desktop"_qs, "x");
 
     QByteArray output;
-    QCOMPARE(RunAll(app + u"/uninstall"_qs, ProgramEnvironment(root, answer), &output), 0);
+    QCOMPARE(runAll(app + u"/uninstall"_qs, programEnvironment(root, answer), &output), 0);
 
-    QCOMPARE(Read(root + u"/boxes.log"_qs),
+    QCOMPARE(readFile(root + u"/boxes.log"_qs),
              "Uninstall: Do you wish to completely uninstall the application in " + app.toUtf8()
                  + " including any user-created data? -> " + answer.toUtf8()
                  + "\nFinished: Qs App has been Uninstalled. -> OK\n");
     // The first stage's traces, and none left in the temporary folder.
-    QVERIFY(answer == u"Yes"_qs || Read(app + u"/install.cfg"_qs).contains("InstallType=Full\nAppPath=" + app.toUtf8() + '\n'));
+    QVERIFY(answer == u"Yes"_qs || readFile(app + u"/install.cfg"_qs).contains("InstallType=Full\nAppPath=" + app.toUtf8() + '\n'));
     QCOMPARE(QDir(root + u"/tmp"_qs).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 
-    QCOMPARE(Read(store + u"HKEY_CURRENT_USER/SOFTWARE/qs vendor/values"_qs), QByteArray("Other=kept\n"));
-    QVERIFY(!Exists(uninstallKeys + u"Qs App"_qs));
-    QVERIFY(Exists(uninstallKeys + u"Other/values"_qs));
-    QVERIFY(!Exists(menu + u"/Qs App"_qs));
-    QVERIFY(Exists(menu + u"/other.desktop"_qs));
-    QVERIFY(!programsValue || Exists(root + u"/stored/Qs App/kept.desktop"_qs));
+    QCOMPARE(readFile(store + u"HKEY_CURRENT_USER/SOFTWARE/qs vendor/values"_qs), QByteArray("Other=kept\n"));
+    QVERIFY(!exists(uninstallKeys + u"Qs App"_qs));
+    QVERIFY(exists(uninstallKeys + u"Other/values"_qs));
+    QVERIFY(!exists(menu + u"/Qs App"_qs));
+    QVERIFY(exists(menu + u"/other.desktop"_qs));
+    QVERIFY(!programsValue || exists(root + u"/stored/Qs App/kept.desktop"_qs));
     if (answer == u"Yes"_qs) {
-        QVERIFY(!Exists(app));
-        QVERIFY(Exists(root + u"/inst"_qs));
+        QVERIFY(!exists(app));
+        QVERIFY(exists(root + u"/inst"_qs));
     } else {
         QCOMPARE(QDir(app).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList({u"data.db"_qs, u"install.cfg"_qs, u"uninstall"_qs}));
@@ -610,24 +610,24 @@ void TstPosixUninstall::hostile()
         tmp = root + u"/missing"_qs;
 
     // Around the installation.
-    Write(home + u"/precious.txt"_qs, "x");
-    Write(home + u"/Desktop/keep.txt"_qs, "x");
-    Write(root + u"/outside/precious.txt"_qs, "x");
-    Write(root + u"/outside/settings.ini"_qs, "[Settings]\nAppName=Other\n");
-    Write(root + u"/inst/Other/keep.txt"_qs, "x");
-    Write(root + u"/inst/Other/install.cfg"_qs, "[Settings]\nAppName=Other\n");
-    Write(root + u"/inst/Qs Apple/keep.txt"_qs, "x");
-    Write(menu + u"/Qs \u00e9/other.desktop"_qs, "x");
-    Write(home + u"/.config/quorvane-registry/HKEY_LOCAL_MACHINE/Software/Microsoft/Windows/CurrentVersion/"
+    writeFile(home + u"/precious.txt"_qs, "x");
+    writeFile(home + u"/Desktop/keep.txt"_qs, "x");
+    writeFile(root + u"/outside/precious.txt"_qs, "x");
+    writeFile(root + u"/outside/settings.ini"_qs, "[Settings]\nAppName=Other\n");
+    writeFile(root + u"/inst/Other/keep.txt"_qs, "x");
+    writeFile(root + u"/inst/Other/install.cfg"_qs, "[Settings]\nAppName=Other\n");
+    writeFile(root + u"/inst/Qs Apple/keep.txt"_qs, "x");
+    writeFile(menu + u"/Qs \u00e9/other.desktop"_qs, "x");
+    writeFile(home + u"/.config/quorvane-registry/HKEY_LOCAL_MACHINE/Software/Microsoft/Windows/CurrentVersion/"
                  u"Uninstall/Qs \u00e9/values"_qs,
           "DisplayName=Other\n");
     const QString marker = root + u"/planted-ran"_qs;
     if (kind == u"planted"_qs) {
-        Planted(tmp + u"/uninstall.exe"_qs, marker);
-        Write(tmp + u"/uninstall.cfg"_qs, "[Settings]\nAppName=Other\nAppPath=" + root.toUtf8() + "/inst/Other\n");
+        planted(tmp + u"/uninstall.exe"_qs, marker);
+        writeFile(tmp + u"/uninstall.cfg"_qs, "[Settings]\nAppName=Other\nAppPath=" + root.toUtf8() + "/inst/Other\n");
     }
     if (kind == u"blank"_qs)
-        Planted(root + u"/my"_qs, marker);
+        planted(root + u"/my"_qs, marker);
 
     // The installation.
     QByteArray group = "";
@@ -644,7 +644,7 @@ void TstPosixUninstall::hostile()
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(QFile::copy(QStringLiteral(QS_UNINSTALL_PROGRAM), folder + u"/uninstall"_qs));
         for (const QString &name : {u"app.bin"_qs, u"help.txt"_qs, u"data.db"_qs})
-            Write(folder + u'/' + name, "x");
+            writeFile(folder + u'/' + name, "x");
     }
     if (kind == u"links"_qs) {
         QVERIFY(QFile::link(root + u"/outside"_qs, app + u"/linkdir"_qs));
@@ -664,65 +664,65 @@ void TstPosixUninstall::hostile()
     for (const QString &folder : apps) {
         if (kind == u"utf16"_qs) {
             QStringEncoder utf16(QStringEncoder::Utf16LE);
-            Write(folder + u"/install.cfg"_qs, "\xFF\xFE" + QByteArray(utf16(QString::fromUtf8(config).replace(u"\n"_qs, u"\r\n"_qs))));
+            writeFile(folder + u"/install.cfg"_qs, "\xFF\xFE" + QByteArray(utf16(QString::fromUtf8(config).replace(u"\n"_qs, u"\r\n"_qs))));
         } else if (kind == u"cfglink"_qs) {
             QVERIFY(QFile::link(root + u"/outside/settings.ini"_qs, folder + u"/install.cfg"_qs));
         } else if (kind == u"cfghardlink"_qs) {
-            QVERIFY(::link(S(root + u"/outside/settings.ini"_qs).c_str(), S(folder + u"/install.cfg"_qs).c_str()) == 0);
+            QVERIFY(::link(toStd(root + u"/outside/settings.ini"_qs).c_str(), toStd(folder + u"/install.cfg"_qs).c_str()) == 0);
         } else {
-            Write(folder + u"/install.cfg"_qs, config);
+            writeFile(folder + u"/install.cfg"_qs, config);
         }
     }
     if (kind == u"newlink"_qs)
         QVERIFY(QFile::link(root + u"/outside/precious.txt"_qs, app + u"/install.cfg.new~"_qs));
 
-    const QByteArray configBefore = Read(app + u"/install.cfg"_qs);
+    const QByteArray configBefore = readFile(app + u"/install.cfg"_qs);
     const QStringList skipped = {QDir(root).relativeFilePath(app), u"tmp"_qs, u"my tmp"_qs, u"runtime"_qs,
                                  u"boxes.log"_qs, u"boxes2.log"_qs, u"inst/Qs Two"_qs, u"byhand"_qs};
     const QStringList kept = skipped + (kind == u"home"_qs ? QStringList() : QStringList{u"home/.config"_qs});
-    const QMap<QString, QByteArray> outsideBefore = Snapshot(root, kept);
-    const QByteArray keysBefore = Snapshot(home + u"/.config"_qs, {}).keys().join(u'\n').toUtf8();
+    const QMap<QString, QByteArray> outsideBefore = takeSnapshot(root, kept);
+    const QByteArray keysBefore = takeSnapshot(home + u"/.config"_qs, {}).keys().join(u'\n').toUtf8();
 
-    QStringList env = ProgramEnvironment(root, answer);
+    QStringList env = programEnvironment(root, answer);
     env << u"TMPDIR="_qs + tmp;
     QByteArray output;
     if (kind == u"two"_qs) {
         QByteArray secondOutput;
         int codes[2] = {-1, -1};
         std::thread second([&] {
-            codes[1] = RunAll(apps[1] + u"/uninstall"_qs, env + QStringList{u"QS_BOX_LOG="_qs + root + u"/boxes2.log"_qs},
+            codes[1] = runAll(apps[1] + u"/uninstall"_qs, env + QStringList{u"QS_BOX_LOG="_qs + root + u"/boxes2.log"_qs},
                               &secondOutput);
         });
-        codes[0] = RunAll(app + u"/uninstall"_qs, env, &output);
+        codes[0] = runAll(app + u"/uninstall"_qs, env, &output);
         second.join();
         QCOMPARE(codes[0], 0);
         QCOMPARE(codes[1], 0);
-        QCOMPARE(QString::fromUtf8(Read(root + u"/boxes2.log"_qs)), QString(boxes).replace(u"%app"_qs, apps[1]));
-        QVERIFY(!Exists(apps[1]));
+        QCOMPARE(QString::fromUtf8(readFile(root + u"/boxes2.log"_qs)), QString(boxes).replace(u"%app"_qs, apps[1]));
+        QVERIFY(!exists(apps[1]));
     } else if (kind == u"byhand"_qs || kind == u"other"_qs || kind == u"nul"_qs) {
         // A copy of the second stage with a configuration of someone's
         // making, started by hand or with the folder of the installation.
         const QByteArray appPath = kind == u"other"_qs ? root.toUtf8() + "/inst/Other"
                                    : kind == u"nul"_qs ? app.toUtf8() + QByteArray("/..\0x", 5)
                                                        : app.toUtf8();
-        Write(root + u"/byhand/uninstall.cfg"_qs, config.replace("[FullInstall]", "AppPath=" + appPath + "\n[FullInstall]"));
+        writeFile(root + u"/byhand/uninstall.cfg"_qs, config.replace("[FullInstall]", "AppPath=" + appPath + "\n[FullInstall]"));
         QVERIFY(QFile::copy(QStringLiteral(QS_UNINSTALL_PROGRAM), root + u"/byhand/uninstall"_qs));
-        QCOMPARE(RunAll(root + u"/byhand/uninstall"_qs, env, &output, kind == u"byhand"_qs ? QString() : app), code);
+        QCOMPARE(runAll(root + u"/byhand/uninstall"_qs, env, &output, kind == u"byhand"_qs ? QString() : app), code);
     } else {
-        QCOMPARE(RunAll(app + u"/uninstall"_qs, env, &output), code);
+        QCOMPARE(runAll(app + u"/uninstall"_qs, env, &output), code);
     }
 
-    QCOMPARE(QString::fromUtf8(Read(root + u"/boxes.log"_qs)),
+    QCOMPARE(QString::fromUtf8(readFile(root + u"/boxes.log"_qs)),
              QString(boxes).replace(u"%app"_qs, app).replace(u"%root"_qs, root));
-    QCOMPARE(Snapshot(root, kept), outsideBefore);
+    QCOMPARE(takeSnapshot(root, kept), outsideBefore);
     // The registry store: the group's key only, if any, went.
     if (kind != u"home"_qs)
-        QCOMPARE(Snapshot(home + u"/.config"_qs, {}).keys().join(u'\n').toUtf8(), keysBefore);
+        QCOMPARE(takeSnapshot(home + u"/.config"_qs, {}).keys().join(u'\n').toUtf8(), keysBefore);
     if (inside.isEmpty())
-        QVERIFY2(!Exists(app), output.constData());
+        QVERIFY2(!exists(app), output.constData());
     else
-        QCOMPARE(Files(app, {u"many"_qs}), inside);
-    QVERIFY(!Exists(marker));
+        QCOMPARE(filesIn(app, {u"many"_qs}), inside);
+    QVERIFY(!exists(marker));
     // The temporary folder holds what it held before: the private folders
     // are gone.
     if (kind != u"notemp"_qs) {
@@ -730,12 +730,12 @@ void TstPosixUninstall::hostile()
                  kind == u"planted"_qs ? QStringList({u"uninstall.cfg"_qs, u"uninstall.exe"_qs}) : QStringList());
     }
     if (code != 0 && kind != u"byhand"_qs && kind != u"other"_qs && kind != u"nul"_qs && !kind.startsWith(u"group"_qs))
-        QCOMPARE(Read(app + u"/install.cfg"_qs), configBefore);
+        QCOMPARE(readFile(app + u"/install.cfg"_qs), configBefore);
     if (kind == u"many"_qs)
         QCOMPARE(QDir(app + u"/many"_qs).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     if (kind == u"utf16"_qs) {
         // Still UTF-16, now with the installation folder.
-        const QByteArray written = Read(app + u"/install.cfg"_qs);
+        const QByteArray written = readFile(app + u"/install.cfg"_qs);
         QVERIFY(written.startsWith("\xFF\xFE"));
         QStringDecoder utf16(QStringDecoder::Utf16LE);
         QVERIFY(QString(utf16(written.mid(2))).contains(u"InstallType=Full\r\nAppPath="_qs + app + u"\r\n"_qs));
@@ -746,13 +746,13 @@ namespace {
 
 // An installation in app as an installer leaves it, with the configuration
 // given.
-void Install(const QString &app, const QByteArray &config)
+void installApp(const QString &app, const QByteArray &config)
 {
     QVERIFY(QDir().mkpath(app));
     QVERIFY(QFile::copy(QStringLiteral(QS_UNINSTALL_PROGRAM), app + u"/uninstall"_qs));
     for (const QString &name : {u"app.bin"_qs, u"help.txt"_qs, u"data.db"_qs})
-        Write(app + u'/' + name, "x");
-    Write(app + u"/install.cfg"_qs, config);
+        writeFile(app + u'/' + name, "x");
+    writeFile(app + u"/install.cfg"_qs, config);
 }
 
 } // namespace
@@ -768,21 +768,21 @@ void TstPosixUninstall::killedAtTheQuestion()
                                u"CurrentVersion/Uninstall/Qs App/values"_qs;
     const QString group = root + u"/home/.local/share/applications/Qs App/app.desktop"_qs;
     QVERIFY(QDir().mkpath(root + u"/tmp"_qs));
-    Install(app, "[Settings]\nAppName=Qs App\n[Icons]\n1=Qs App;app.bin\n");
-    Write(key, "DisplayName=Qs App\n");
-    Write(group, "x");
+    installApp(app, "[Settings]\nAppName=Qs App\n[Icons]\n1=Qs App;app.bin\n");
+    writeFile(key, "DisplayName=Qs App\n");
+    writeFile(group, "x");
 
     QByteArray output;
-    QCOMPARE(RunAll(app + u"/uninstall"_qs, ProgramEnvironment(root, u"Kill"_qs), &output), 0);
-    QVERIFY(Exists(key));
-    QVERIFY(Exists(group));
-    QCOMPARE(Files(app), QStringList({u"app.bin"_qs, u"data.db"_qs, u"help.txt"_qs, u"install.cfg"_qs, u"uninstall"_qs}));
+    QCOMPARE(runAll(app + u"/uninstall"_qs, programEnvironment(root, u"Kill"_qs), &output), 0);
+    QVERIFY(exists(key));
+    QVERIFY(exists(group));
+    QCOMPARE(filesIn(app), QStringList({u"app.bin"_qs, u"data.db"_qs, u"help.txt"_qs, u"install.cfg"_qs, u"uninstall"_qs}));
     QCOMPARE(QDir(root + u"/tmp"_qs).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 1);
 
-    QCOMPARE(RunAll(app + u"/uninstall"_qs, ProgramEnvironment(root, u"Yes"_qs), &output), 0);
-    QVERIFY(!Exists(app));
-    QVERIFY(!Exists(key));
-    QVERIFY(!Exists(group));
+    QCOMPARE(runAll(app + u"/uninstall"_qs, programEnvironment(root, u"Yes"_qs), &output), 0);
+    QVERIFY(!exists(app));
+    QVERIFY(!exists(key));
+    QVERIFY(!exists(group));
     QCOMPARE(QDir(root + u"/tmp"_qs).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
@@ -794,10 +794,10 @@ void TstPosixUninstall::folderExchangedForLink()
 {
     QTemporaryDir scratch;
     const QString root = scratch.path();
-    Write(root + u"/outside/deep/kept.txt"_qs, "x");
+    writeFile(root + u"/outside/deep/kept.txt"_qs, "x");
     for (int i = 0; i < 50; ++i)
-        Write(root + u"/outside/f"_qs + QString::number(i), "x");
-    const QMap<QString, QByteArray> outside = Snapshot(root + u"/outside"_qs, {});
+        writeFile(root + u"/outside/f"_qs + QString::number(i), "x");
+    const QMap<QString, QByteArray> outside = takeSnapshot(root + u"/outside"_qs, {});
     QVERIFY(QDir().mkpath(root + u"/tmp"_qs));
 
     for (int run = 0; run < 20; ++run) {
@@ -805,33 +805,33 @@ void TstPosixUninstall::folderExchangedForLink()
         // Listed files in the folder that is exchanged, for the answer No.
         QByteArray config = "[Settings]\nAppName=Qs App\n[Install]\nproggroup=\n[Icons]\n";
         for (int i = 0; i < 300; ++i) {
-            Write(app + u"/sub/f"_qs + QString::number(i), "x");
+            writeFile(app + u"/sub/f"_qs + QString::number(i), "x");
             config += QByteArray::number(i) + "=G;sub/f" + QByteArray::number(i) + '\n';
         }
-        Install(app, config);
+        installApp(app, config);
         QVERIFY(QFile::link(root + u"/outside"_qs, app + u"/swap"_qs));
 
         std::atomic<bool> stop = false;
         std::thread exchanger([&] {
-            const std::string a = S(app + u"/sub"_qs);
-            const std::string b = S(app + u"/swap"_qs);
+            const std::string a = toStd(app + u"/sub"_qs);
+            const std::string b = toStd(app + u"/swap"_qs);
             while (!stop)
                 ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
         });
         QFile::remove(root + u"/boxes.log"_qs);
         const QString answer = run % 2 ? u"No"_qs : u"Yes"_qs;
         QByteArray output;
-        const int code = RunAll(app + u"/uninstall"_qs, ProgramEnvironment(root, answer), &output);
+        const int code = runAll(app + u"/uninstall"_qs, programEnvironment(root, answer), &output);
         stop = true;
         exchanger.join();
 
-        QCOMPARE(Snapshot(root + u"/outside"_qs, {}), outside);
-        const QByteArray boxes = Read(root + u"/boxes.log"_qs);
+        QCOMPARE(takeSnapshot(root + u"/outside"_qs, {}), outside);
+        const QByteArray boxes = readFile(root + u"/boxes.log"_qs);
         // The listed files in whichever of the two names the folder ended.
         const auto listedLeft = [&app](const QString &name) {
-            return !QFileInfo(app + name).isSymLink() && !Files(app + name).isEmpty();
+            return !QFileInfo(app + name).isSymLink() && !filesIn(app + name).isEmpty();
         };
-        const bool allGone = answer == u"Yes"_qs ? !Exists(app) : !listedLeft(u"/sub"_qs) && !listedLeft(u"/swap"_qs);
+        const bool allGone = answer == u"Yes"_qs ? !exists(app) : !listedLeft(u"/sub"_qs) && !listedLeft(u"/swap"_qs);
         QCOMPARE(boxes.contains("has been Uninstalled."), allGone);
         QCOMPARE(code, 0);
     }
@@ -845,30 +845,30 @@ void TstPosixUninstall::mountsNotEntered()
     QTemporaryDir scratch;
     const QString root = scratch.path();
     const QString app = root + u"/inst/Qs App"_qs;
-    Write(root + u"/outside/precious.txt"_qs, "x");
+    writeFile(root + u"/outside/precious.txt"_qs, "x");
     QVERIFY(QDir().mkpath(root + u"/tmp"_qs));
-    Install(app, "[Settings]\nAppName=Qs App\n[Install]\nproggroup=\n");
+    installApp(app, "[Settings]\nAppName=Qs App\n[Install]\nproggroup=\n");
     QVERIFY(QDir().mkpath(app + u"/bound"_qs));
     QVERIFY(QDir().mkpath(app + u"/sub/memory"_qs));
-    if (::mount(S(root + u"/outside"_qs).c_str(), S(app + u"/bound"_qs).c_str(), nullptr, MS_BIND, nullptr) != 0)
+    if (::mount(toStd(root + u"/outside"_qs).c_str(), toStd(app + u"/bound"_qs).c_str(), nullptr, MS_BIND, nullptr) != 0)
         QSKIP("This test may not mount folders (it needs to run as root, outside a container that forbids it).");
-    const bool tmpfs = ::mount("qs-test", S(app + u"/sub/memory"_qs).c_str(), "tmpfs", 0, "size=1m") == 0;
+    const bool tmpfs = ::mount("qs-test", toStd(app + u"/sub/memory"_qs).c_str(), "tmpfs", 0, "size=1m") == 0;
     if (tmpfs)
-        Write(app + u"/sub/memory/kept.txt"_qs, "x");
+        writeFile(app + u"/sub/memory/kept.txt"_qs, "x");
 
     QByteArray output;
-    const int code = RunAll(app + u"/uninstall"_qs, ProgramEnvironment(root, u"Yes"_qs), &output);
-    const bool boundKept = Exists(root + u"/outside/precious.txt"_qs);
-    const bool memoryKept = !tmpfs || Exists(app + u"/sub/memory/kept.txt"_qs);
-    ::umount2(S(app + u"/bound"_qs).c_str(), MNT_DETACH);
+    const int code = runAll(app + u"/uninstall"_qs, programEnvironment(root, u"Yes"_qs), &output);
+    const bool boundKept = exists(root + u"/outside/precious.txt"_qs);
+    const bool memoryKept = !tmpfs || exists(app + u"/sub/memory/kept.txt"_qs);
+    ::umount2(toStd(app + u"/bound"_qs).c_str(), MNT_DETACH);
     if (tmpfs)
-        ::umount2(S(app + u"/sub/memory"_qs).c_str(), MNT_DETACH);
+        ::umount2(toStd(app + u"/sub/memory"_qs).c_str(), MNT_DETACH);
     QVERIFY(boundKept);
     QVERIFY(memoryKept);
     QCOMPARE(code, 0);
-    QVERIFY(Read(root + u"/boxes.log"_qs).contains("has not been completely uninstalled. These stay:\n" + app.toUtf8()));
+    QVERIFY(readFile(root + u"/boxes.log"_qs).contains("has not been completely uninstalled. These stay:\n" + app.toUtf8()));
     // All else of the installation went.
-    QCOMPARE(Files(app), QStringList());
+    QCOMPARE(filesIn(app), QStringList());
 }
 
 void TstPosixUninstall::configurationLinks_data()
@@ -889,20 +889,20 @@ void TstPosixUninstall::configurationLinks()
     QTemporaryDir scratch;
     const QString outside = scratch.path() + u"/outside.txt"_qs;
     const QString file = scratch.path() + u"/install.cfg"_qs;
-    Write(outside, "[Settings]\nAppName=Other\n");
+    writeFile(outside, "[Settings]\nAppName=Other\n");
     if (kind == u"symlink"_qs)
         QVERIFY(QFile::link(outside, file));
     else if (kind == u"hardlink"_qs)
-        QVERIFY(::link(S(outside).c_str(), S(file).c_str()) == 0);
+        QVERIFY(::link(toStd(outside).c_str(), toStd(file).c_str()) == 0);
     else {
-        Write(file, "[Settings]\nAppName=App\n");
+        writeFile(file, "[Settings]\nAppName=App\n");
         QVERIFY(QFile::link(outside, file + u".new~"_qs));
     }
     TPosixPlatform p;
-    QCOMPARE(p.iniWrite(S(file), "Settings", "AppPath", "/inst/App"), written);
-    QCOMPARE(Read(outside), QByteArray("[Settings]\nAppName=Other\n"));
+    QCOMPARE(p.iniWrite(toStd(file), "Settings", "AppPath", "/inst/App"), written);
+    QCOMPARE(readFile(outside), QByteArray("[Settings]\nAppName=Other\n"));
     if (written)
-        QCOMPARE(Read(file), QByteArray("[Settings]\nAppName=App\nAppPath=/inst/App\n"));
+        QCOMPARE(readFile(file), QByteArray("[Settings]\nAppName=App\nAppPath=/inst/App\n"));
     QCOMPARE(QDir(scratch.path()).entryList(QDir::Files | QDir::System).size(), written ? 3 : 2);
 }
 

@@ -9,7 +9,7 @@
 namespace {
 
 // text in UTF-16 with its byte order mark, as Windows writes Unicode INI files.
-QByteArray Utf16(const QString &text, bool little = true)
+QByteArray utf16Bytes(const QString &text, bool little = true)
 {
     QStringEncoder encoder(little ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
     return (little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF")) + QByteArray(encoder(text));
@@ -92,9 +92,9 @@ void TstUninstallConfig::read_data()
     // As the Windows profile functions read files that begin with a byte
     // order mark.
     const QString cyrillic = QString::fromUtf8("\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0");
-    QTest::newRow("UTF-16 little endian") << Utf16(u"[S]\r\nK=/inst/"_qs + cyrillic + u"\r\n"_qs) << "S" << "K"
+    QTest::newRow("UTF-16 little endian") << utf16Bytes(u"[S]\r\nK=/inst/"_qs + cyrillic + u"\r\n"_qs) << "S" << "K"
                                           << u"/inst/"_qs + cyrillic;
-    QTest::newRow("UTF-16 big endian") << Utf16(u"[S]\nK=v\n"_qs, false) << "s" << "k" << "v";
+    QTest::newRow("UTF-16 big endian") << utf16Bytes(u"[S]\nK=v\n"_qs, false) << "s" << "k" << "v";
     QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF[S]\nK=v\n") << "S" << "K" << "v";
 }
 
@@ -134,10 +134,10 @@ void TstUninstallConfig::write_data()
     // Written back in the file's own encoding.
     const QString cyrillic = QString::fromUtf8("\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0");
     QTest::newRow("UTF-16 little endian")
-        << Utf16(u"[Settings]\r\nAppName="_qs + cyrillic + u"\r\n"_qs) << "Settings" << "AppPath" << u"/inst/"_qs + cyrillic
-        << Utf16(u"[Settings]\r\nAppName="_qs + cyrillic + u"\r\nAppPath=/inst/"_qs + cyrillic + u"\r\n"_qs);
-    QTest::newRow("UTF-16 big endian") << Utf16(u"[S]\r\nK=old\r\n"_qs, false) << "S" << "K" << "new"
-                                       << Utf16(u"[S]\r\nK=new\r\n"_qs, false);
+        << utf16Bytes(u"[Settings]\r\nAppName="_qs + cyrillic + u"\r\n"_qs) << "Settings" << "AppPath" << u"/inst/"_qs + cyrillic
+        << utf16Bytes(u"[Settings]\r\nAppName="_qs + cyrillic + u"\r\nAppPath=/inst/"_qs + cyrillic + u"\r\n"_qs);
+    QTest::newRow("UTF-16 big endian") << utf16Bytes(u"[S]\r\nK=old\r\n"_qs, false) << "S" << "K" << "new"
+                                       << utf16Bytes(u"[S]\r\nK=new\r\n"_qs, false);
     QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF[S]\nK=old\n") << "S" << "K" << "new"
                                     << QByteArray("\xEF\xBB\xBF[S]\nK=new\n");
 }

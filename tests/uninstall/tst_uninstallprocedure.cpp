@@ -33,21 +33,21 @@ const QStringList Finish = Lines({
     "box Finished: App has been Uninstalled.",
 });
 // The end of a run that left the items named.
-QStringList Left(const QStringList &items)
+QStringList left(const QStringList &items)
 {
     return Finish.mid(0, 2)
            + QStringList{u"box Error: App has not been completely uninstalled. These stay:\n"_qs + items.join(u'\n')};
 }
 
 // The end of a run that refused to delete in the installation folder.
-QStringList Refused(const QString &why)
+QStringList refused(const QString &why)
 {
     return QStringList{u"box Error: "_qs + why + u" Nothing has been removed."_qs} + Finish.mid(0, 2);
 }
 
 // An installation in /inst/App with its registry entries and menu group; the
 // second stage's copy and configuration in /tmp.
-TScriptedPlatform Installed(const QByteArray &config)
+TScriptedPlatform installed(const QByteArray &config)
 {
     TScriptedPlatform p;
     p.files["/tmp/uninstall.exe"] = "program";
@@ -78,12 +78,12 @@ TScriptedPlatform Installed(const QByteArray &config)
 }
 
 // The log as one text, which QCOMPARE shows in full when it differs.
-QString Log(const TScriptedPlatform &p)
+QString logText(const TScriptedPlatform &p)
 {
     return Lines(p.log).join(u'\n');
 }
 
-QString Log(const QStringList &lines)
+QString logText(const QStringList &lines)
 {
     return lines.join(u'\n');
 }
@@ -146,7 +146,7 @@ void TstUninstallProcedure::stageChoice()
     for (const QString &name : files)
         p.files["/tmp/" + name.toStdString()] = "";
     QCOMPARE(TUninstaller(p).Run(), 0);
-    QCOMPARE(Log(p), Log(log));
+    QCOMPARE(logText(p), logText(log));
 }
 
 void TstUninstallProcedure::ownFolderUnknown_data()
@@ -167,7 +167,7 @@ void TstUninstallProcedure::ownFolderUnknown()
     p.files["install.cfg"] = "[Settings]\nAppName=App\n";
     p.files["/inst/App/app.exe"] = "x";
     QCOMPARE(TUninstaller(p).Run(), 1);
-    QCOMPARE(Log(p), Log(Lines({"box Application Error: The program's own folder is unknown."})));
+    QCOMPARE(logText(p), logText(Lines({"box Application Error: The program's own folder is unknown."})));
 }
 
 void TstUninstallProcedure::firstStage_data()
@@ -267,7 +267,7 @@ void TstUninstallProcedure::firstStage()
 
     const bool started = log.last().startsWith(u"createProcess"_qs);
     QCOMPARE(TUninstaller(p).Run(), started || !canStart ? 0 : 1);
-    QCOMPARE(Log(p), Log(log));
+    QCOMPARE(logText(p), logText(log));
     QCOMPARE(p.contents("/tmp/uninstall.exe"), "planted");
     QCOMPARE(p.contents("/tmp/uninstall.cfg"), "planted");
     if (started) {
@@ -305,7 +305,7 @@ void TstUninstallProcedure::secondStage_data()
         << Config << app << QList<bool>{true}
         << Lines({Question + " -> Yes"}) + Registry
                + Lines({"shellDelete /inst/App", "box Error: /inst/App could not be not deleted"})
-               + Left({app});
+               + left({app});
     QTest::newRow("answer No") << Config << app << QList<bool>{false}
                                << Lines({Question + " -> No"}) + Registry
                                       + Lines({"deleteFile /inst/App/app.exe", "deleteFile /inst/App/help.chm"})
@@ -316,7 +316,7 @@ void TstUninstallProcedure::secondStage_data()
         << settings + group + "[FullIcons]\n1=G;gone.exe\n2=G;locked.dll\n3=G;app.exe\n" << app << QList<bool>{false}
         << Lines({Question + " -> No"}) + Registry.mid(1)
                + Lines({"box Error: /inst/App/locked.dll could not be not deleted", "deleteFile /inst/App/app.exe"})
-               + Left({u"/inst/App/locked.dll"_qs});
+               + left({u"/inst/App/locked.dll"_qs});
     QTest::newRow("no InstallType")
         << "[Settings]\nAppName=App\nAppPath=/inst/App\n[Install]\nproggroup=App Group\n[Icons]\n1=G;help.chm\n"
                "[FullIcons]\n1=G;app.exe\n" + registry
@@ -356,26 +356,26 @@ void TstUninstallProcedure::secondStage_data()
     // is anything deleted; else nothing at all is, not even the registry
     // entries and the menu group.
     QTest::newRow("AppPath a root") << QByteArray(Config).replace("AppPath=/inst/App\n", "AppPath=/\n") << app
-                                    << QList<bool>() << Refused(notHanded.arg(u"/"_qs));
+                                    << QList<bool>() << refused(notHanded.arg(u"/"_qs));
     QTest::newRow("AppPath another installation")
         << QByteArray(Config).replace("AppPath=/inst/App\n", "AppPath=/inst/other\n") << app << QList<bool>()
-        << Refused(notHanded.arg(u"/inst/other"_qs));
+        << refused(notHanded.arg(u"/inst/other"_qs));
     QTest::newRow("nothing handed over") << Config << QString() << QList<bool>()
-                                         << Refused(notHanded.arg(app));
+                                         << refused(notHanded.arg(app));
     QTest::newRow("AppPath with NUL")
         << QByteArray(Config).replace("AppPath=/inst/App\n", QByteArray("AppPath=/inst/App/..\0x\n", 23)) << app
-        << QList<bool>() << Refused(notHanded.arg(u"/inst/App/..\0x"_qs));
+        << QList<bool>() << refused(notHanded.arg(u"/inst/App/..\0x"_qs));
     QTest::newRow("the home folder, handed so")
         << QByteArray(Config).replace("AppPath=/inst/App\n", "AppPath=/home/user\n") << "/home/user" << QList<bool>()
-        << Refused(u"/home/user is a folder of the system or of the user, not an installation folder."_qs);
+        << refused(u"/home/user is a folder of the system or of the user, not an installation folder."_qs);
     QTest::newRow("folder without install.cfg")
         << QByteArray(Config).replace("AppPath=/inst/App\n", "AppPath=/inst/other\n") << "/inst/other"
-        << QList<bool>() << Refused(u"/inst/other no longer holds install.cfg."_qs);
+        << QList<bool>() << refused(u"/inst/other no longer holds install.cfg."_qs);
     for (const char *appPath : {".", "inst/App", "/inst/App/..", "/inst/./App", "/inst/App/...", "/inst/App/ /"}) {
         QTest::addRow("AppPath %s handed so", appPath)
             << QByteArray(Config).replace("AppPath=/inst/App\n", "AppPath=\"" + QByteArray(appPath) + "\"\n")
             << appPath << QList<bool>()
-            << Refused(u"%1 is a folder of the system or of the user, not an installation folder."_qs.arg(
+            << refused(u"%1 is a folder of the system or of the user, not an installation folder."_qs.arg(
                    QString::fromUtf8(appPath)));
     }
 
@@ -386,7 +386,7 @@ void TstUninstallProcedure::secondStage_data()
                       "5=G;help.chm\n6=G;app\xFF.exe\n7=G;linkdir/precious.txt\n"
         << app << QList<bool>{false}
         << Lines({Question + " -> No", "deleteFile /inst/App/help.chm"})
-               + Left({u"/inst/App//inst/App/app.exe"_qs, u"/inst/App/../other/x"_qs, u"/inst/App/sub/../../other/x"_qs,
+               + left({u"/inst/App//inst/App/app.exe"_qs, u"/inst/App/../other/x"_qs, u"/inst/App/sub/../../other/x"_qs,
                        u"/inst/App/."_qs, QString::fromUtf8("/inst/App/app\xFF.exe"), u"/inst/App/linkdir/precious.txt"_qs});
     // Names that Windows would take for devices or wildcards are names of
     // their own here.
@@ -405,7 +405,7 @@ void TstUninstallProcedure::secondStage_data()
         const QString shown = QString::fromUtf8(value.startsWith('"') ? value.mid(1, value.size() - 2) : value);
         QTest::addRow("group name %s stays", name)
             << QByteArray("[Settings]\nAppName=App\n[Install]\nproggroup=") + value + '\n' << app << QList<bool>()
-            << Left({shown});
+            << left({shown});
     }
 }
 
@@ -416,7 +416,7 @@ void TstUninstallProcedure::secondStage()
     QFETCH(QList<bool>, answers);
     QFETCH(QStringList, log);
 
-    TScriptedPlatform p = Installed(config);
+    TScriptedPlatform p = installed(config);
     p.handed = handed.toStdString();
     p.answers.assign(answers.begin(), answers.end());
     const auto outside = [](const TScriptedPlatform &platform) {
@@ -431,7 +431,7 @@ void TstUninstallProcedure::secondStage()
     };
     const QStringList before = outside(p);
     QCOMPARE(TUninstaller(p).Run(), log.last().startsWith(u"box Finished") ? 0 : 1);
-    QCOMPARE(Log(p), Log(log));
+    QCOMPARE(logText(p), logText(log));
     // Not one file outside the installation and its group went.
     QCOMPARE(outside(p), before);
     QVERIFY(p.answers.empty());
@@ -467,7 +467,7 @@ void TstUninstallProcedure::programGroup()
     p.programs = programs.toStdString();
     p.setRegistryValue(ShellFolders, "Programs", "/home/user");
     TUninstaller(p).Run();
-    QCOMPARE(Log(p), Log(log + Finish.mid(0, 2) + Lines({"box Finished: App Group has been Uninstalled."})));
+    QCOMPARE(logText(p), logText(log + Finish.mid(0, 2) + Lines({"box Finished: App Group has been Uninstalled."})));
     QVERIFY(p.files.count("/home/user/App Group/keep"));
 }
 
@@ -519,7 +519,7 @@ void TstUninstallProcedure::ownRemoval()
     if (wininit == "locked")
         p.locked.insert(file);
     QCOMPARE(TUninstaller(p).Run(), wininit == "locked" ? 1 : 0);
-    QCOMPARE(Log(p), Log(Lines({"deleteFile /tmp/uninstall.cfg"}) + log));
+    QCOMPARE(logText(p), logText(Lines({"deleteFile /tmp/uninstall.cfg"}) + log));
     QCOMPARE(QByteArray::fromStdString(p.contents(file)), written);
 }
 
@@ -529,7 +529,7 @@ void TstUninstallProcedure::configNotDeleted()
     p.files["/tmp/uninstall.cfg"] = "[Settings]\nAppName=App\n[Install]\nproggroup=\n";
     p.readOnly.insert("/tmp/uninstall.cfg");
     TUninstaller(p).Run();
-    QCOMPARE(Log(p), Log(Lines({"box Error: /tmp/uninstall.cfg could not be not deleted"}) + Finish.mid(1)));
+    QCOMPARE(logText(p), logText(Lines({"box Error: /tmp/uninstall.cfg could not be not deleted"}) + Finish.mid(1)));
 }
 
 // The copy removes the private folder the first stage made for it, after the
@@ -540,7 +540,7 @@ void TstUninstallProcedure::privateFolderRemoved()
     p.own = "/tmp/qs-uninstall-7/uninstall.exe";
     p.files["/tmp/qs-uninstall-7/uninstall.cfg"] = "[Settings]\nAppName=App\n[Install]\nproggroup=\n";
     QCOMPARE(TUninstaller(p).Run(), 0);
-    QCOMPARE(Log(p), Log(Lines({"deleteFile /tmp/qs-uninstall-7/uninstall.cfg",
+    QCOMPARE(logText(p), logText(Lines({"deleteFile /tmp/qs-uninstall-7/uninstall.cfg",
                                 "deleteAtRestart /tmp/qs-uninstall-7/uninstall.exe",
                                 "deleteAtRestart /tmp/qs-uninstall-7", "box Finished: App has been Uninstalled."})));
 }
@@ -562,9 +562,9 @@ void TstUninstallProcedure::deleteFolder()
 {
     QFETCH(QString, path);
     QFETCH(QStringList, log);
-    TScriptedPlatform p = Installed({});
+    TScriptedPlatform p = installed({});
     TUninstaller(p).DeleteFolder(path.toStdString());
-    QCOMPARE(Log(p), Log(log));
+    QCOMPARE(logText(p), logText(log));
 }
 
 QTEST_APPLESS_MAIN(TstUninstallProcedure)

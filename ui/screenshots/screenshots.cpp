@@ -328,7 +328,7 @@ int main(int argc, char *argv[])
         return 1;
 
     TQtDialogs dialogs;
-    setDialogs(&dialogs);
+    SetDialogs(&dialogs);
     bool ok = true;
     QTimer::singleShot(0, [&] {
         QObject::connect(Form1->WebBrowser1, &QWebEngineView::loadFinished, Form1, [&] {
@@ -364,6 +364,6 @@ int main(int argc, char *argv[])
         Form1->cboUrl->setEditText(QUrl::fromLocalFile(page.fileName()).toString());
         Form1->FindAddress();
     });
-    const int code = runProgram(app, scratch.path());
+    const int code = RunProgram(app, scratch.path());
     return ok ? code : 1;
 }

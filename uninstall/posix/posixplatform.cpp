@@ -31,7 +31,7 @@ namespace {
 
 // The absolute form of path with links, "." and ".." resolved and no final
 // separator (unless it is "/"); empty when that cannot be had.
-fs::path Resolved(const std::string &path)
+fs::path resolved(const std::string &path)
 {
     std::error_code ec;
     fs::path full = fs::weakly_canonical(fs::absolute(path, ec), ec);
@@ -42,7 +42,7 @@ fs::path Resolved(const std::string &path)
     return full;
 }
 
-bool IsMountPoint(const fs::path &folder)
+bool isMountPoint(const fs::path &folder)
 {
     struct stat self = {};
     struct stat parent = {};
@@ -52,12 +52,12 @@ bool IsMountPoint(const fs::path &folder)
 }
 
 // True when folder is kept itself or holds it.
-bool Holds(const fs::path &folder, const fs::path &kept)
+bool holds(const fs::path &folder, const fs::path &kept)
 {
     return !kept.empty() && std::mismatch(folder.begin(), folder.end(), kept.begin(), kept.end()).first == folder.end();
 }
 
-std::string IniText(const std::string &file)
+std::string iniText(const std::string &file)
 {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec))
@@ -104,7 +104,7 @@ private:
 // The mount an open file belongs to: a bind mount of a folder of the same
 // file system has a mount id of its own, though the same device number.
 // False when it cannot be had.
-bool MountId(int fd, std::uint64_t *id)
+bool mountId(int fd, std::uint64_t *id)
 {
     struct statx info = {};
     if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &info) == 0
@@ -126,11 +126,11 @@ bool MountId(int fd, std::uint64_t *id)
 // Opens the folder name in the open folder at, never through a link; a
 // folder of another mount is not opened. errno tells why on failure:
 // ELOOP or ENOTDIR for a link or a file, EXDEV for another mount.
-TFd OpenChild(int at, const char *name, std::uint64_t mount)
+TFd openChild(int at, const char *name, std::uint64_t mount)
 {
     TFd child(::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     std::uint64_t id = 0;
-    if (child && (!MountId(child.get(), &id) || id != mount)) {
+    if (child && (!mountId(child.get(), &id) || id != mount)) {
         errno = EXDEV;
         return TFd();
     }
@@ -141,7 +141,7 @@ TFd OpenChild(int at, const char *name, std::uint64_t mount)
 // everything in it: each entry is checked and removed through the opened
 // folder that holds it, so a folder exchanged for a link on the way is
 // removed as the link it now is.
-TRemoval RemoveTree(int at, const char *name, std::uint64_t mount)
+TRemoval removeTree(int at, const char *name, std::uint64_t mount)
 {
     struct stat info = {};
     if (::fstatat(at, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
@@ -152,7 +152,7 @@ TRemoval RemoveTree(int at, const char *name, std::uint64_t mount)
         // Exchanged for a folder since.
         return errno == EISDIR ? TRemoval::Kept : TRemoval::Failed;
     }
-    TFd child = OpenChild(at, name, mount);
+    TFd child = openChild(at, name, mount);
     if (!child) {
         if (errno == ELOOP || errno == ENOTDIR)
             return ::unlinkat(at, name, 0) == 0 || errno == ENOENT ? TRemoval::Gone : TRemoval::Failed;
@@ -165,7 +165,7 @@ TRemoval RemoveTree(int at, const char *name, std::uint64_t mount)
     TRemoval result = TRemoval::Gone;
     while (const dirent *entry = ::readdir(folder)) {
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            result = Worse(result, RemoveTree(::dirfd(folder), entry->d_name, mount));
+            result = Worse(result, removeTree(::dirfd(folder), entry->d_name, mount));
     }
     ::closedir(folder);
     if (::unlinkat(at, name, AT_REMOVEDIR) == 0 || errno == ENOENT)
@@ -175,7 +175,7 @@ TRemoval RemoveTree(int at, const char *name, std::uint64_t mount)
 
 // The parts of a name, split at "/" and at "\", which installers written
 // for Windows use.
-std::vector<std::string> NameParts(const std::string &name)
+std::vector<std::string> nameParts(const std::string &name)
 {
     std::vector<std::string> parts;
     std::string part;
@@ -191,7 +191,7 @@ std::vector<std::string> NameParts(const std::string &name)
 }
 
 // Opens a folder by its full path, following no link on any part of it.
-TFd OpenStrictly(const std::string &path)
+TFd openStrictly(const std::string &path)
 {
     if (path.empty() || path.front() != '/')
         return TFd();
@@ -263,7 +263,7 @@ bool TPosixPlatform::messageBox(const std::string &text, const std::string &capt
 
 TRemoval TPosixPlatform::removeBelow(const std::string &folder, const std::string &name, bool tree)
 {
-    std::vector<std::string> parts = NameParts(name);
+    std::vector<std::string> parts = nameParts(name);
     if (parts.empty())
         return TRemoval::Failed;
     const std::string last = parts.back();
@@ -280,10 +280,10 @@ TRemoval TPosixPlatform::removeBelow(const std::string &folder, const std::strin
         m_openWay.clear();
         // The folder itself was checked before; below it nothing is followed.
         TFd at(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!at || !MountId(at.get(), &m_openMount))
+        if (!at || !mountId(at.get(), &m_openMount))
             return TRemoval::Failed;
         for (const std::string &part : parts) {
-            TFd next = OpenChild(at.get(), part.c_str(), m_openMount);
+            TFd next = openChild(at.get(), part.c_str(), m_openMount);
             if (!next)
                 return errno == ENOENT ? TRemoval::Gone : errno == EACCES ? TRemoval::Failed : TRemoval::Kept;
             at = std::move(next);
@@ -293,7 +293,7 @@ TRemoval TPosixPlatform::removeBelow(const std::string &folder, const std::strin
     }
     const int at = m_openFolder;
     if (tree)
-        return RemoveTree(at, last.c_str(), m_openMount);
+        return removeTree(at, last.c_str(), m_openMount);
     struct stat info = {};
     if (::fstatat(at, last.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? TRemoval::Gone : TRemoval::Failed;
@@ -306,8 +306,8 @@ TRemoval TPosixPlatform::removeBelow(const std::string &folder, const std::strin
 
 bool TPosixPlatform::isProtectedFolder(const std::string &path)
 {
-    const fs::path full = Resolved(path);
-    if (full.empty() || full == full.root_path() || IsMountPoint(full))
+    const fs::path full = resolved(path);
+    if (full.empty() || full == full.root_path() || isMountPoint(full))
         return true;
     // The system's folders: those directly in the root and in them (/usr,
     // /usr/bin, /var, /root, /home/<user>...), but for the ones in /opt and
@@ -328,26 +328,26 @@ bool TPosixPlatform::isProtectedFolder(const std::string &path)
 
     // The user's: the home folder and the folders in it that the user and
     // the system keep ("Documents", "Pictures", ".ssh", ".config"...).
-    const fs::path home = Resolved(QDir::homePath().toStdString());
+    const fs::path home = resolved(QDir::homePath().toStdString());
     if (full.parent_path() == home && full.filename().string().front() == '.')
         return true;
-    std::vector<fs::path> kept = {home, Resolved(QDir::tempPath().toStdString())};
+    std::vector<fs::path> kept = {home, resolved(QDir::tempPath().toStdString())};
     for (const auto location :
          {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation,
           QStandardPaths::MusicLocation, QStandardPaths::PicturesLocation, QStandardPaths::MoviesLocation,
           QStandardPaths::GenericDataLocation, QStandardPaths::GenericConfigLocation,
           QStandardPaths::GenericCacheLocation, QStandardPaths::ApplicationsLocation}) {
         for (const QString &folder : QStandardPaths::standardLocations(location))
-            kept.push_back(Resolved(folder.toStdString()));
+            kept.push_back(resolved(folder.toStdString()));
     }
     for (const char *name : {"Templates", "Public", "Videos"})
         kept.push_back(home / name);
-    return std::any_of(kept.begin(), kept.end(), [&full](const fs::path &folder) { return Holds(full, folder); });
+    return std::any_of(kept.begin(), kept.end(), [&full](const fs::path &folder) { return holds(full, folder); });
 }
 
 bool TPosixPlatform::isInstallation(const std::string &folder)
 {
-    const TFd at = OpenStrictly(folder);
+    const TFd at = openStrictly(folder);
     if (!at)
         return false;
     const auto isPlainFile = [&at](const char *name) {
@@ -401,7 +401,7 @@ void TPosixPlatform::removeStaleFolders(const std::string &parent, const std::st
 {
     const TFd at(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     std::uint64_t mount = 0;
-    DIR *list = at && MountId(at.get(), &mount) ? ::fdopendir(::dup(at.get())) : nullptr;
+    DIR *list = at && mountId(at.get(), &mount) ? ::fdopendir(::dup(at.get())) : nullptr;
     if (!list)
         return;
     std::vector<std::string> stale;
@@ -409,7 +409,7 @@ void TPosixPlatform::removeStaleFolders(const std::string &parent, const std::st
         if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0)
             continue;
         // This user's own folder, that no running program holds locked.
-        const TFd folder = OpenChild(at.get(), entry->d_name, mount);
+        const TFd folder = openChild(at.get(), entry->d_name, mount);
         struct stat info = {};
         if (folder && ::fstat(folder.get(), &info) == 0 && info.st_uid == ::geteuid()
             && ::flock(folder.get(), LOCK_EX | LOCK_NB) == 0)
@@ -417,7 +417,7 @@ void TPosixPlatform::removeStaleFolders(const std::string &parent, const std::st
     }
     ::closedir(list);
     for (const std::string &name : stale)
-        RemoveTree(at.get(), name.c_str(), mount);
+        removeTree(at.get(), name.c_str(), mount);
 }
 
 bool TPosixPlatform::copyFile(const std::string &from, const std::string &to)
@@ -510,13 +510,13 @@ std::optional<std::string> TPosixPlatform::regReadValue(THive hive, const std::s
 std::string TPosixPlatform::iniRead(const std::string &file, const std::string &section, const std::string &key,
                                     const std::string &def)
 {
-    return TProfileText(IniText(file)).value(section, key).value_or(def);
+    return TProfileText(iniText(file)).value(section, key).value_or(def);
 }
 
 std::vector<std::pair<std::string, std::string>> TPosixPlatform::iniSection(const std::string &file,
                                                                            const std::string &section)
 {
-    return TProfileText(IniText(file)).section(section);
+    return TProfileText(iniText(file)).section(section);
 }
 
 bool TPosixPlatform::iniWrite(const std::string &file, const std::string &section, const std::string &key,

@@ -10,38 +10,38 @@
 
 namespace {
 
-bool IsBlank(char c)
+bool isBlank(char c)
 {
     return static_cast<unsigned char>(c) <= ' ';
 }
 
-std::string Trim(const std::string &s)
+std::string trim(const std::string &s)
 {
-    const auto first = std::find_if_not(s.begin(), s.end(), IsBlank);
-    const auto last = std::find_if_not(s.rbegin(), s.rend(), IsBlank).base();
+    const auto first = std::find_if_not(s.begin(), s.end(), isBlank);
+    const auto last = std::find_if_not(s.rbegin(), s.rend(), isBlank).base();
     return first < last ? std::string(first, last) : std::string();
 }
 
-bool SectionName(const std::string &line, std::string *name)
+bool sectionName(const std::string &line, std::string *name)
 {
-    const std::string t = Trim(line);
+    const std::string t = trim(line);
     const std::size_t close = t.find(']');
     if (t.empty() || t.front() != '[' || close == std::string::npos)
         return false;
-    *name = Trim(t.substr(1, close - 1));
+    *name = trim(t.substr(1, close - 1));
     return true;
 }
 
-bool KeyLine(const std::string &line, std::string *key, std::string *value)
+bool keyLine(const std::string &line, std::string *key, std::string *value)
 {
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos)
         return false;
-    *key = Trim(line.substr(0, eq));
+    *key = trim(line.substr(0, eq));
     if (key->empty() || key->front() == '[')
         return false;
     if (value) {
-        std::string v = Trim(line.substr(eq + 1));
+        std::string v = trim(line.substr(eq + 1));
         if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
             v = v.substr(1, v.size() - 2);
         *value = v.substr(0, TProfileText::MaxValue);
@@ -52,7 +52,7 @@ bool KeyLine(const std::string &line, std::string *key, std::string *value)
 // UTF-16 as UTF-8. A unit that is no character (a lone surrogate, an odd
 // final byte) becomes the byte 0xFF, which is no UTF-8: a name holding it is
 // refused, never taken for another one.
-std::string FromUtf16(const std::string &bytes, bool little)
+std::string fromUtf16(const std::string &bytes, bool little)
 {
     std::string out;
     out.reserve(bytes.size() / 2);
@@ -82,7 +82,7 @@ std::string FromUtf16(const std::string &bytes, bool little)
     return out;
 }
 
-bool IsUtf8(const std::string &text)
+bool isUtf8(const std::string &text)
 {
     const QByteArray bytes = QByteArray::fromStdString(text);
     return QString::fromUtf8(bytes).toUtf8() == bytes;
@@ -98,7 +98,7 @@ TProfileText::TProfileText(const std::string &bytes)
         text = bytes.substr(3);
     } else if (bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0) {
         m_encoding = bytes[0] == '\xFF' ? TEncoding::Utf16Le : TEncoding::Utf16Be;
-        text = FromUtf16(bytes.substr(2), m_encoding == TEncoding::Utf16Le);
+        text = fromUtf16(bytes.substr(2), m_encoding == TEncoding::Utf16Le);
     }
     if (text.find("\r\n") != std::string::npos)
         m_eol = "\r\n";
@@ -110,7 +110,7 @@ TProfileText::Range TProfileText::findSection(const std::string &section) const
     Range r;
     std::string name;
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        if (!SectionName(m_lines[i], &name))
+        if (!sectionName(m_lines[i], &name))
             continue;
         if (r.header != std::string::npos) {
             r.end = i;
@@ -129,7 +129,7 @@ std::size_t TProfileText::findKey(const Range &range, const std::string &key) co
         return std::string::npos;
     std::string k;
     for (std::size_t i = range.header + 1; i < range.end; ++i) {
-        if (KeyLine(m_lines[i], &k, nullptr) && SameText(k, key))
+        if (keyLine(m_lines[i], &k, nullptr) && SameText(k, key))
             return i;
     }
     return std::string::npos;
@@ -141,7 +141,7 @@ std::optional<std::string> TProfileText::value(const std::string &section, const
     if (line == std::string::npos)
         return std::nullopt;
     std::string k, v;
-    KeyLine(m_lines[line], &k, &v);
+    keyLine(m_lines[line], &k, &v);
     return v;
 }
 
@@ -155,7 +155,7 @@ std::vector<std::pair<std::string, std::string>> TProfileText::section(const std
     std::unordered_map<std::string, std::string> first;
     std::string k, v;
     for (std::size_t i = r.header + 1; i < r.end; ++i) {
-        if (!KeyLine(m_lines[i], &k, &v))
+        if (!keyLine(m_lines[i], &k, &v))
             continue;
         std::string lower = k;
         for (char &c : lower)
@@ -169,12 +169,12 @@ bool TProfileText::write(const std::string &section, const std::string &key, con
 {
     // A UTF-16 or UTF-8 file cannot hold bytes that are no UTF-8: written,
     // they would turn into another name.
-    if (m_encoding != TEncoding::Plain && !IsUtf8(section + key + value))
+    if (m_encoding != TEncoding::Plain && !isUtf8(section + key + value))
         return false;
     const std::string line = key + '=' + value.substr(0, value.find_first_of("\r\n"));
     const Range r = findSection(section);
     if (r.header == std::string::npos) {
-        if (!m_lines.empty() && !Trim(m_lines.back()).empty())
+        if (!m_lines.empty() && !trim(m_lines.back()).empty())
             m_lines.emplace_back();
         m_lines.push_back('[' + section + ']');
         m_lines.push_back(line);
@@ -187,7 +187,7 @@ bool TProfileText::write(const std::string &section, const std::string &key, con
     // After the section's last non-blank line, so blank lines between
     // sections stay where they are.
     std::size_t at = r.end;
-    while (at > r.header + 1 && Trim(m_lines[at - 1]).empty())
+    while (at > r.header + 1 && trim(m_lines[at - 1]).empty())
         --at;
     m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), line);
     return true;

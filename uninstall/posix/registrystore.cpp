@@ -16,7 +16,7 @@ const char ValuesFile[] = "values";
 
 // A real folder, not a link to one: a link could lead out of the store or
 // round in a circle.
-bool IsKeyFolder(const fs::directory_entry &entry)
+bool isKeyFolder(const fs::directory_entry &entry)
 {
     std::error_code ec;
     return entry.symlink_status(ec).type() == fs::file_type::directory;
@@ -24,13 +24,13 @@ bool IsKeyFolder(const fs::directory_entry &entry)
 
 // The subfolders of folder named name, the exact spelling first, then the
 // others that differ in case only.
-std::vector<fs::path> Children(const fs::path &folder, const std::string &name)
+std::vector<fs::path> children(const fs::path &folder, const std::string &name)
 {
     std::error_code ec;
     std::vector<fs::path> found;
     for (const fs::directory_entry &entry : fs::directory_iterator(folder, ec)) {
         const std::string entryName = entry.path().filename().string();
-        if (IsKeyFolder(entry) && SameName(entryName, name))
+        if (isKeyFolder(entry) && SameName(entryName, name))
             found.insert(entryName == name ? found.begin() : found.end(), entry.path());
     }
     return found;
@@ -38,18 +38,18 @@ std::vector<fs::path> Children(const fs::path &folder, const std::string &name)
 
 // The folder below folder that the names lead to. Folders whose names differ
 // in case only are one key, so each of them is tried.
-std::optional<fs::path> Resolve(const fs::path &folder, const std::vector<std::string> &names, std::size_t from)
+std::optional<fs::path> resolve(const fs::path &folder, const std::vector<std::string> &names, std::size_t from)
 {
     if (from == names.size())
         return folder;
-    for (const fs::path &child : Children(folder, names[from])) {
-        if (std::optional<fs::path> found = Resolve(child, names, from + 1))
+    for (const fs::path &child : children(folder, names[from])) {
+        if (std::optional<fs::path> found = resolve(child, names, from + 1))
             return found;
     }
     return std::nullopt;
 }
 
-std::vector<std::string> SplitKey(const std::string &key)
+std::vector<std::string> splitKey(const std::string &key)
 {
     std::vector<std::string> parts;
     std::size_t start = 0;
@@ -87,7 +87,7 @@ struct TValueLines
 
 // Registry failures are silent: a file-system error is the failure result.
 template <typename F, typename R>
-R Quietly(F work, R failed)
+R quietly(F work, R failed)
 {
     try {
         return work();
@@ -116,20 +116,20 @@ TRegistryStore::TRegistryStore(fs::path root)
 
 std::optional<fs::path> TRegistryStore::keyFolder(THive hive, const std::string &key, bool create) const
 {
-    std::vector<std::string> names = SplitKey(key);
+    std::vector<std::string> names = splitKey(key);
     if (std::any_of(names.begin(), names.end(), [](const std::string &name) {
             return name == "." || name == ".." || name.find('/') != std::string::npos;
         }))
         return std::nullopt;
     names.insert(names.begin(), hive == THive::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER");
-    if (std::optional<fs::path> found = Resolve(m_root, names, 0); found || !create)
+    if (std::optional<fs::path> found = resolve(m_root, names, 0); found || !create)
         return found;
 
     std::error_code ec;
     fs::create_directories(m_root, ec);
     fs::path folder = m_root;
     for (const std::string &name : names) {
-        const std::vector<fs::path> existing = Children(folder, name);
+        const std::vector<fs::path> existing = children(folder, name);
         folder = existing.empty() ? folder / name : existing.front();
         if (existing.empty() && !fs::create_directory(folder, ec))
             return std::nullopt;
@@ -139,7 +139,7 @@ std::optional<fs::path> TRegistryStore::keyFolder(THive hive, const std::string 
 
 bool TRegistryStore::deleteValue(THive hive, const std::string &key, const std::string &name)
 {
-    return Quietly([&] {
+    return quietly([&] {
         const std::optional<fs::path> folder = keyFolder(hive, key, false);
         if (!folder)
             return false;
@@ -158,7 +158,7 @@ bool TRegistryStore::deleteValue(THive hive, const std::string &key, const std::
 
 std::vector<std::string> TRegistryStore::subKeys(THive hive, const std::string &key)
 {
-    return Quietly([&] {
+    return quietly([&] {
         std::vector<std::string> names;
         const std::optional<fs::path> folder = keyFolder(hive, key, false);
         if (!folder)
@@ -167,7 +167,7 @@ std::vector<std::string> TRegistryStore::subKeys(THive hive, const std::string &
             // A key name never holds a backslash: a folder named so would stand for
             // this key itself or another one.
             std::string name = entry.path().filename().string();
-            if (IsKeyFolder(entry) && name.find('\\') == std::string::npos)
+            if (isKeyFolder(entry) && name.find('\\') == std::string::npos)
                 names.push_back(std::move(name));
         }
         std::sort(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
@@ -179,14 +179,14 @@ std::vector<std::string> TRegistryStore::subKeys(THive hive, const std::string &
 
 bool TRegistryStore::deleteKey(THive hive, const std::string &key)
 {
-    return Quietly([&] {
+    return quietly([&] {
         const std::optional<fs::path> folder = keyFolder(hive, key, false);
-        if (!folder || SplitKey(key).empty())
+        if (!folder || splitKey(key).empty())
             return false;
         // Only a key without subkeys goes, and nothing but its values file
         // goes with its folder.
         for (const fs::directory_entry &entry : fs::directory_iterator(*folder)) {
-            if (entry.path().filename() != ValuesFile || IsKeyFolder(entry))
+            if (entry.path().filename() != ValuesFile || isKeyFolder(entry))
                 return false;
         }
         fs::remove(*folder / ValuesFile);
@@ -196,12 +196,12 @@ bool TRegistryStore::deleteKey(THive hive, const std::string &key)
 
 bool TRegistryStore::createKey(THive hive, const std::string &key)
 {
-    return Quietly([&] { return keyFolder(hive, key, true).has_value(); }, false);
+    return quietly([&] { return keyFolder(hive, key, true).has_value(); }, false);
 }
 
 std::optional<std::string> TRegistryStore::readValue(THive hive, const std::string &key, const std::string &name)
 {
-    return Quietly([&]() -> std::optional<std::string> {
+    return quietly([&]() -> std::optional<std::string> {
         const std::optional<fs::path> folder = keyFolder(hive, key, false);
         if (!folder)
             return std::nullopt;

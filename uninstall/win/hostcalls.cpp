@@ -44,7 +44,7 @@ constexpr long long IsFolder = -21;
 constexpr long long TooManyLinks = -40;
 
 // The result, or minus the error number.
-long long Call(long long number, long long a, long long b = 0, long long c = 0, long long d = 0, long long e = 0)
+long long call(long long number, long long a, long long b = 0, long long c = 0, long long d = 0, long long e = 0)
 {
     long long result = 0;
     do {
@@ -56,7 +56,7 @@ long long Call(long long number, long long a, long long b = 0, long long c = 0, 
     return result;
 }
 
-long long Arg(const void *pointer)
+long long arg(const void *pointer)
 {
     return static_cast<long long>(reinterpret_cast<std::intptr_t>(pointer));
 }
@@ -101,11 +101,11 @@ struct TMount
 };
 
 // What name in the open folder at is, without following it; at itself for "".
-long long Stat(int at, const char *name, TStatx *info, TMount *mount)
+long long hostStat(int at, const char *name, TStatx *info, TMount *mount)
 {
     *info = {};
-    const long long result = Call(SysStatx, at, Arg(name), AtSymlinkNoFollow | (*name ? 0 : AtEmptyPath),
-                                  StatxType | StatxMountId, Arg(info));
+    const long long result = call(SysStatx, at, arg(name), AtSymlinkNoFollow | (*name ? 0 : AtEmptyPath),
+                                  StatxType | StatxMountId, arg(info));
     if (result == 0 && mount)
         *mount = {info->devMajor, info->devMinor, info->mountId, (info->mask & StatxMountId) != 0};
     return result;
@@ -121,7 +121,7 @@ public:
     ~THostFd()
     {
         if (m_fd >= 0)
-            Call(SysClose, m_fd);
+            call(SysClose, m_fd);
     }
     THostFd(THostFd &&other) noexcept
         : m_fd(std::exchange(other.m_fd, -1))
@@ -146,25 +146,25 @@ private:
 
 // Opens the folder name in the open folder at, never through a link; a
 // folder of another mount is not opened (OtherMount).
-THostFd OpenChild(int at, const std::string &name, const TMount &mount)
+THostFd openChild(int at, const std::string &name, const TMount &mount)
 {
-    THostFd child(Call(SysOpenat, at, Arg(name.c_str()), OpenFolder | NoFollow));
+    THostFd child(call(SysOpenat, at, arg(name.c_str()), OpenFolder | NoFollow));
     TStatx info;
     TMount of;
-    if (child && (Stat(child.get(), "", &info, &of) != 0 || !(of == mount)))
+    if (child && (hostStat(child.get(), "", &info, &of) != 0 || !(of == mount)))
         return THostFd(OtherMount);
     return child;
 }
 
 // The names in the open folder at, without "." and "..".
-std::vector<std::string> Names(int at)
+std::vector<std::string> namesIn(int at)
 {
     std::vector<std::string> names;
-    if (Call(SysLseek, at, 0, 0) != 0)
+    if (call(SysLseek, at, 0, 0) != 0)
         return names;
     std::vector<char> buffer(64 * 1024);
     for (;;) {
-        const long long n = Call(SysGetdents64, at, Arg(buffer.data()), static_cast<long long>(buffer.size()));
+        const long long n = call(SysGetdents64, at, arg(buffer.data()), static_cast<long long>(buffer.size()));
         if (n <= 0)
             return names;
         // Each record: inode (8 bytes), offset (8), length (2), type (1), name.
@@ -179,7 +179,7 @@ std::vector<std::string> Names(int at)
     }
 }
 
-std::wstring Wide(const std::string &text)
+std::wstring toWide(const std::string &text)
 {
     const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(n), L'\0');
@@ -189,17 +189,17 @@ std::wstring Wide(const std::string &text)
 
 // The host's name of the entry of at that is name without regard to case,
 // as the Windows names are; "" when there is none.
-std::string HostName(int at, const std::wstring &name)
+std::string hostName(int at, const std::wstring &name)
 {
     const int n = WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0, nullptr,
                                       nullptr);
     std::string exact(static_cast<std::size_t>(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), exact.data(), n, nullptr, nullptr);
     TStatx info;
-    if (!exact.empty() && Stat(at, exact.c_str(), &info, nullptr) == 0)
+    if (!exact.empty() && hostStat(at, exact.c_str(), &info, nullptr) == 0)
         return exact;
-    for (const std::string &entry : Names(at)) {
-        const std::wstring wide = Wide(entry);
+    for (const std::string &entry : namesIn(at)) {
+        const std::wstring wide = toWide(entry);
         if (CompareStringOrdinal(wide.c_str(), static_cast<int>(wide.size()), name.c_str(),
                                  static_cast<int>(name.size()), TRUE)
             == CSTR_EQUAL)
@@ -212,17 +212,17 @@ std::string HostName(int at, const std::wstring &name)
 // everything in it when tree; path is its Windows path. Each entry is checked
 // and removed through the opened folder that holds it, so a folder exchanged
 // for a link on the way is removed as the link it now is.
-TRemoval RemoveTree(int at, const std::string &name, const std::wstring &path, const TMount &mount, bool tree,
+TRemoval removeTree(int at, const std::string &name, const std::wstring &path, const TMount &mount, bool tree,
                     const TMayDelete &mayDelete)
 {
     TStatx info;
-    long long result = Stat(at, name.c_str(), &info, nullptr);
+    long long result = hostStat(at, name.c_str(), &info, nullptr);
     if (result != 0)
         return result == NoEntry ? TRemoval::Gone : TRemoval::Failed;
     if ((info.mode & ModeType) != ModeFolder) {
         if ((info.mode & ModeType) != ModeLink && !mayDelete(path))
             return TRemoval::Failed;
-        result = Call(SysUnlinkat, at, Arg(name.c_str()), 0);
+        result = call(SysUnlinkat, at, arg(name.c_str()), 0);
         if (result == 0 || result == NoEntry)
             return TRemoval::Gone;
         // Exchanged for a folder since.
@@ -230,11 +230,11 @@ TRemoval RemoveTree(int at, const std::string &name, const std::wstring &path, c
     }
     if (!tree)
         return TRemoval::Kept;
-    const THostFd child = OpenChild(at, name, mount);
+    const THostFd child = openChild(at, name, mount);
     if (!child) {
         // Exchanged for a link or a file since: removed as such.
         if (child.error() == TooManyLinks || child.error() == NotFolder) {
-            result = Call(SysUnlinkat, at, Arg(name.c_str()), 0);
+            result = call(SysUnlinkat, at, arg(name.c_str()), 0);
             return result == 0 || result == NoEntry ? TRemoval::Gone : TRemoval::Failed;
         }
         return child.error() == NoEntry      ? TRemoval::Gone
@@ -242,16 +242,16 @@ TRemoval RemoveTree(int at, const std::string &name, const std::wstring &path, c
                                              : TRemoval::Failed;
     }
     TRemoval removal = TRemoval::Gone;
-    for (const std::string &entry : Names(child.get()))
-        removal = Worse(removal, RemoveTree(child.get(), entry, path + L'\\' + Wide(entry), mount, true, mayDelete));
-    result = Call(SysUnlinkat, at, Arg(name.c_str()), AtRemoveDir);
+    for (const std::string &entry : namesIn(child.get()))
+        removal = Worse(removal, removeTree(child.get(), entry, path + L'\\' + toWide(entry), mount, true, mayDelete));
+    result = call(SysUnlinkat, at, arg(name.c_str()), AtRemoveDir);
     if (result == 0 || result == NoEntry)
         return TRemoval::Gone;
     return removal == TRemoval::Gone ? TRemoval::Failed : removal;
 }
 
 template <typename F>
-F Export(const wchar_t *module, const char *name)
+F hostExport(const wchar_t *module, const char *name)
 {
     // Through the type that stands for any function, which the compiler
     // lets pass.
@@ -261,9 +261,9 @@ F Export(const wchar_t *module, const char *name)
 
 using TUnixName = char *(*)(const wchar_t *);
 
-TUnixName UnixName()
+TUnixName toUnixName()
 {
-    static const TUnixName function = Export<TUnixName>(L"kernel32.dll", "wine_get_unix_file_name");
+    static const TUnixName function = hostExport<TUnixName>(L"kernel32.dll", "wine_get_unix_file_name");
     return function;
 }
 
@@ -273,12 +273,12 @@ bool Available()
 {
     static const bool available = [] {
         using THostVersion = void (*)(const char **, const char **);
-        const THostVersion host = Export<THostVersion>(L"ntdll.dll", "wine_get_host_version");
+        const THostVersion host = hostExport<THostVersion>(L"ntdll.dll", "wine_get_host_version");
         const char *system = nullptr;
         const char *release = nullptr;
         if (host)
             host(&system, &release);
-        return UnixName() && system && std::strcmp(system, "Linux") == 0;
+        return toUnixName() && system && std::strcmp(system, "Linux") == 0;
     }();
     return available;
 }
@@ -286,30 +286,30 @@ bool Available()
 TRemoval Remove(const std::wstring &folder, const std::vector<std::wstring> &parts, bool tree,
                 const TMayDelete &mayDelete)
 {
-    char *unixName = UnixName()(folder.c_str());
+    char *unixName = toUnixName()(folder.c_str());
     if (!unixName)
         return TRemoval::Failed;
-    THostFd at(Call(SysOpenat, AtFdCwd, Arg(unixName), OpenFolder));
+    THostFd at(call(SysOpenat, AtFdCwd, arg(unixName), OpenFolder));
     HeapFree(GetProcessHeap(), 0, unixName);
     TStatx info;
     TMount mount;
-    if (!at || parts.empty() || Stat(at.get(), "", &info, &mount) != 0)
+    if (!at || parts.empty() || hostStat(at.get(), "", &info, &mount) != 0)
         return TRemoval::Failed;
     std::wstring path = folder;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        const std::string name = HostName(at.get(), parts[i]);
+        const std::string name = hostName(at.get(), parts[i]);
         if (name.empty())
             return TRemoval::Gone;
-        THostFd next = OpenChild(at.get(), name, mount);
+        THostFd next = openChild(at.get(), name, mount);
         if (!next)
             return next.error() == NoEntry ? TRemoval::Gone : TRemoval::Kept;
-        path += L'\\' + Wide(name);
+        path += L'\\' + toWide(name);
         at = std::move(next);
     }
-    const std::string name = HostName(at.get(), parts.back());
+    const std::string name = hostName(at.get(), parts.back());
     if (name.empty())
         return TRemoval::Gone;
-    return RemoveTree(at.get(), name, path + L'\\' + Wide(name), mount, tree, mayDelete);
+    return removeTree(at.get(), name, path + L'\\' + toWide(name), mount, tree, mayDelete);
 }
 
 #else

@@ -18,12 +18,12 @@
 
 namespace {
 
-HKEY Root(THive hive)
+HKEY root(THive hive)
 {
     return hive == THive::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
 }
 
-std::wstring Wide(const std::string &text)
+std::wstring toWide(const std::string &text)
 {
     if (text.empty())
         return {};
@@ -36,7 +36,7 @@ std::wstring Wide(const std::string &text)
 // UTF-16 as UTF-8. A unit that is no character (a lone surrogate) becomes
 // the byte 0xFF, which is no UTF-8: a name holding it is refused, never
 // taken for another one.
-std::string Utf8(const std::wstring &wide)
+std::string utf8(const std::wstring &wide)
 {
     std::string text;
     text.reserve(wide.size());
@@ -56,7 +56,7 @@ std::string Utf8(const std::wstring &wide)
 // Calls fill(buffer, size) -> length as the system's string functions do,
 // growing the buffer while the result does not fit; "" on failure.
 template <typename F>
-std::wstring Filled(F fill)
+std::wstring filled(F fill)
 {
     std::vector<wchar_t> buffer(MAX_PATH + 1);
     for (;;) {
@@ -69,7 +69,7 @@ std::wstring Filled(F fill)
     }
 }
 
-bool StartsWith(const std::wstring &text, const std::wstring &start)
+bool startsWith(const std::wstring &text, const std::wstring &start)
 {
     return text.size() >= start.size()
            && CompareStringOrdinal(text.c_str(), static_cast<int>(start.size()), start.c_str(),
@@ -77,32 +77,32 @@ bool StartsWith(const std::wstring &text, const std::wstring &start)
                   == CSTR_EQUAL;
 }
 
-bool SamePath(const std::wstring &a, const std::wstring &b)
+bool samePath(const std::wstring &a, const std::wstring &b)
 {
     return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
-bool IsSep(wchar_t c)
+bool isSep(wchar_t c)
 {
     return c == L'\\' || c == L'/';
 }
 
 // path without a "\\?\", "\\?\UNC\" or "\\.\" in front, so that the system's
 // path functions treat it as any other.
-std::wstring WithoutPrefix(const std::wstring &path)
+std::wstring withoutPrefix(const std::wstring &path)
 {
-    if (path.size() >= 4 && IsSep(path[0]) && IsSep(path[1]) && (path[2] == L'?' || path[2] == L'.')
-        && IsSep(path[3])) {
-        if (StartsWith(path.substr(4), L"UNC\\"))
+    if (path.size() >= 4 && isSep(path[0]) && isSep(path[1]) && (path[2] == L'?' || path[2] == L'.')
+        && isSep(path[3])) {
+        if (startsWith(path.substr(4), L"UNC\\"))
             return L"\\\\" + path.substr(8);
         return path.substr(4);
     }
     return path;
 }
 
-std::wstring WithoutFinalSeparators(std::wstring path)
+std::wstring withoutFinalSeparators(std::wstring path)
 {
-    while (path.size() > 3 && IsSep(path.back()))
+    while (path.size() > 3 && isSep(path.back()))
         path.pop_back();
     return path;
 }
@@ -110,47 +110,47 @@ std::wstring WithoutFinalSeparators(std::wstring path)
 // The absolute form of path with "." and ".." resolved, trailing dots and
 // blanks dropped and "/" made "\", in long names where it exists; empty when
 // that cannot be had.
-std::wstring FullPath(const std::wstring &path)
+std::wstring fullPath(const std::wstring &path)
 {
-    const std::wstring plain = WithoutPrefix(path);
-    std::wstring full = Filled([&](wchar_t *b, DWORD n) { return GetFullPathNameW(plain.c_str(), n, b, nullptr); });
+    const std::wstring plain = withoutPrefix(path);
+    std::wstring full = filled([&](wchar_t *b, DWORD n) { return GetFullPathNameW(plain.c_str(), n, b, nullptr); });
     if (full.empty())
         return {};
-    if (std::wstring longName = Filled([&](wchar_t *b, DWORD n) { return GetLongPathNameW(full.c_str(), b, n); });
+    if (std::wstring longName = filled([&](wchar_t *b, DWORD n) { return GetLongPathNameW(full.c_str(), b, n); });
         !longName.empty())
         full = longName;
-    return WithoutFinalSeparators(full);
+    return withoutFinalSeparators(full);
 }
 
 // The path that path finally leads to, in every spelling of it: through
 // links and junctions, short names, prefixes. For a path that does not
 // exist, its full path.
-std::wstring FinalPath(const std::wstring &path)
+std::wstring finalPath(const std::wstring &path)
 {
     const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return FullPath(path);
-    const std::wstring final = Filled([&](wchar_t *b, DWORD n) {
+        return fullPath(path);
+    const std::wstring final = filled([&](wchar_t *b, DWORD n) {
         return GetFinalPathNameByHandleW(file, b, n, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     });
     CloseHandle(file);
-    return final.empty() ? FullPath(path) : WithoutFinalSeparators(WithoutPrefix(final));
+    return final.empty() ? fullPath(path) : withoutFinalSeparators(withoutPrefix(final));
 }
 
 // The form of path that the file functions take literally, of any length:
 // "\\?\" before its full path.
-std::wstring LiteralPath(const std::wstring &path)
+std::wstring literalPath(const std::wstring &path)
 {
-    if (path.size() >= 4 && IsSep(path[0]) && IsSep(path[1]) && path[2] == L'?' && IsSep(path[3]))
+    if (path.size() >= 4 && isSep(path[0]) && isSep(path[1]) && path[2] == L'?' && isSep(path[3]))
         return path;
-    const std::wstring full = FullPath(path);
-    if (full.size() >= 2 && IsSep(full[0]) && IsSep(full[1]))
+    const std::wstring full = fullPath(path);
+    if (full.size() >= 2 && isSep(full[0]) && isSep(full[1]))
         return L"\\\\?\\UNC\\" + full.substr(2);
     return L"\\\\?\\" + full;
 }
 
-DWORD Attributes(const std::wstring &path)
+DWORD attributesOf(const std::wstring &path)
 {
     return GetFileAttributesW(path.c_str());
 }
@@ -173,10 +173,10 @@ struct TEntry
     DWORD attributes = 0;
 };
 
-// What path, a literal path (LiteralPath), names, without following it. A link that the system can remove
+// What path, a literal path (literalPath), names, without following it. A link that the system can remove
 // as a link carries a name-surrogate reparse tag; anything else whose final
 // path is not its own leads elsewhere in a way that deleting would follow.
-TEntry Entry(const std::wstring &path)
+TEntry entryOf(const std::wstring &path)
 {
     // Wildcards would make the search below match other names: such a path
     // names nothing to delete.
@@ -185,21 +185,21 @@ TEntry Entry(const std::wstring &path)
     WIN32_FIND_DATAW data;
     const HANDLE find = FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
     if (find == INVALID_HANDLE_VALUE) {
-        const DWORD attributes = Attributes(path);
+        const DWORD attributes = attributesOf(path);
         return {attributes == INVALID_FILE_ATTRIBUTES ? TKind::Missing : TKind::Foreign, attributes};
     }
     FindClose(find);
     const DWORD attributes = data.dwFileAttributes;
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsReparseTagNameSurrogate(data.dwReserved0))
         return {TKind::Link, attributes};
-    if (!SamePath(FinalPath(path), FullPath(path)))
+    if (!samePath(finalPath(path), fullPath(path)))
         return {TKind::Foreign, attributes};
     return {attributes & FILE_ATTRIBUTE_DIRECTORY ? TKind::Folder : TKind::File, attributes};
 }
 
 // A link to a folder is removed as a folder, any other one as a file: neither
 // takes what it points to along.
-bool RemoveLink(const std::wstring &path, DWORD attributes)
+bool removeLink(const std::wstring &path, DWORD attributes)
 {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         return RemoveDirectoryW(path.c_str());
@@ -207,23 +207,23 @@ bool RemoveLink(const std::wstring &path, DWORD attributes)
 }
 
 // True when folder is kept itself, or holds it.
-bool Holds(const std::wstring &folder, const std::wstring &kept)
+bool holds(const std::wstring &folder, const std::wstring &kept)
 {
-    if (SamePath(folder, kept))
+    if (samePath(folder, kept))
         return true;
-    const std::wstring inside = IsSep(folder.back()) ? folder : folder + L'\\';
-    return StartsWith(kept, inside);
+    const std::wstring inside = isSep(folder.back()) ? folder : folder + L'\\';
+    return startsWith(kept, inside);
 }
 
 // The zero-terminated names of a buffer filled by the profile functions.
-std::vector<std::string> SplitZeros(const wchar_t *buffer, DWORD size)
+std::vector<std::string> splitZeros(const wchar_t *buffer, DWORD size)
 {
     std::vector<std::string> names;
     for (DWORD start = 0; start < size;) {
         const std::wstring name(buffer + start);
         if (name.empty())
             break;
-        names.push_back(Utf8(name));
+        names.push_back(utf8(name));
         start += static_cast<DWORD>(name.size()) + 1;
     }
     return names;
@@ -264,7 +264,7 @@ private:
 // The native open relative to an open folder, which the Win32 calls lack:
 // the folder's path is never looked up again, so nothing exchanged on the
 // way since it was opened can lead elsewhere.
-HANDLE OpenAt(HANDLE folder, const std::wstring &name, ACCESS_MASK access, ULONG options, bool *missing)
+HANDLE openAt(HANDLE folder, const std::wstring &name, ACCESS_MASK access, ULONG options, bool *missing)
 {
     UNICODE_STRING text;
     text.Buffer = const_cast<wchar_t *>(name.c_str());
@@ -291,7 +291,7 @@ struct TInfo
 };
 
 // What an open handle names, asked of the handle itself.
-bool Info(HANDLE handle, TInfo *info)
+bool readInfo(HANDLE handle, TInfo *info)
 {
     BY_HANDLE_FILE_INFORMATION basic = {};
     if (!GetFileInformationByHandle(handle, &basic))
@@ -303,13 +303,13 @@ bool Info(HANDLE handle, TInfo *info)
     FILE_ID_INFO id = {};
     if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id))
         info->volume = id.VolumeSerialNumber;
-    info->finalPath = Filled([&](wchar_t *b, DWORD n) {
+    info->finalPath = filled([&](wchar_t *b, DWORD n) {
         return GetFinalPathNameByHandleW(handle, b, n, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     });
     return true;
 }
 
-bool DeleteByHandle(HANDLE handle, DWORD attributes)
+bool deleteByHandle(HANDLE handle, DWORD attributes)
 {
     if (attributes & FILE_ATTRIBUTE_READONLY) {
         FILE_BASIC_INFO basic = {};
@@ -322,9 +322,9 @@ bool DeleteByHandle(HANDLE handle, DWORD attributes)
 
 // False while a program holds the file at path open without sharing its
 // deletion, as Windows would refuse to delete it then.
-bool MayDelete(const std::wstring &path)
+bool mayDelete(const std::wstring &path)
 {
-    const THandle file(CreateFileW(LiteralPath(path).c_str(), DELETE,
+    const THandle file(CreateFileW(literalPath(path).c_str(), DELETE,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     return file || GetLastError() != ERROR_SHARING_VIOLATION;
@@ -337,24 +337,24 @@ bool MayDelete(const std::wstring &path)
 // folder among them) is removed as such; a folder of another volume, or one
 // whose final path is not where it stands (wine's way of showing the host's
 // links), is left.
-TRemoval RemoveTree(HANDLE parent, const std::wstring &parentPath, ULONGLONG volume, const std::wstring &name,
+TRemoval removeTree(HANDLE parent, const std::wstring &parentPath, ULONGLONG volume, const std::wstring &name,
                     bool tree)
 {
     bool missing = false;
-    const THandle entry(OpenAt(parent, name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | FILE_LIST_DIRECTORY,
+    const THandle entry(openAt(parent, name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | FILE_LIST_DIRECTORY,
                                0, &missing));
     if (!entry)
         return missing ? TRemoval::Gone : TRemoval::Failed;
     TInfo info;
-    if (!Info(entry.get(), &info))
+    if (!readInfo(entry.get(), &info))
         return TRemoval::Failed;
-    const bool inPlace = SamePath(WithoutPrefix(info.finalPath), parentPath + L'\\' + name);
+    const bool inPlace = samePath(withoutPrefix(info.finalPath), parentPath + L'\\' + name);
     if (info.attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-        return DeleteByHandle(entry.get(), info.attributes) ? TRemoval::Gone : TRemoval::Failed;
+        return deleteByHandle(entry.get(), info.attributes) ? TRemoval::Gone : TRemoval::Failed;
     if (!inPlace || info.volume != volume)
         return TRemoval::Kept;
     if (!(info.attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return DeleteByHandle(entry.get(), info.attributes) ? TRemoval::Gone : TRemoval::Failed;
+        return deleteByHandle(entry.get(), info.attributes) ? TRemoval::Gone : TRemoval::Failed;
     if (!tree)
         return TRemoval::Kept;
 
@@ -374,15 +374,15 @@ TRemoval RemoveTree(HANDLE parent, const std::wstring &parentPath, ULONGLONG vol
             at += item->NextEntryOffset;
         }
     }
-    const std::wstring path = WithoutPrefix(info.finalPath);
+    const std::wstring path = withoutPrefix(info.finalPath);
     for (const std::wstring &child : names)
-        result = Worse(result, RemoveTree(entry.get(), path, volume, child, true));
-    if (DeleteByHandle(entry.get(), info.attributes))
+        result = Worse(result, removeTree(entry.get(), path, volume, child, true));
+    if (deleteByHandle(entry.get(), info.attributes))
         return TRemoval::Gone;
     return result == TRemoval::Gone ? TRemoval::Failed : result;
 }
 
-[[noreturn]] void Fail(const char *what, const std::string &path)
+[[noreturn]] void fail(const char *what, const std::string &path)
 {
     throw std::runtime_error(std::string(what) + " \"" + path + "\". Error " + std::to_string(GetLastError()));
 }
@@ -391,7 +391,7 @@ class TRegKey
 {
 public:
     TRegKey(THive hive, const std::string &key, REGSAM access)
-        : m_open(RegOpenKeyExW(Root(hive), Wide(key).c_str(), 0, access, &m_key) == ERROR_SUCCESS)
+        : m_open(RegOpenKeyExW(root(hive), toWide(key).c_str(), 0, access, &m_key) == ERROR_SUCCESS)
     {
     }
     ~TRegKey()
@@ -418,7 +418,7 @@ std::string TWinPlatform::ownPath()
     for (;;) {
         const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (n < buffer.size())
-            return Utf8(std::wstring(buffer.data(), n));
+            return utf8(std::wstring(buffer.data(), n));
         buffer.resize(buffer.size() * 2);
     }
 }
@@ -431,7 +431,7 @@ std::string TWinPlatform::findFile(const std::string &folder, const std::string 
 
 bool TWinPlatform::messageBox(const std::string &text, const std::string &caption, TButtons buttons)
 {
-    return MessageBoxW(nullptr, Wide(text).c_str(), Wide(caption).c_str(),
+    return MessageBoxW(nullptr, toWide(text).c_str(), toWide(caption).c_str(),
                        buttons == TButtons::YesNo ? MB_YESNO : MB_OK)
            == IDYES;
 }
@@ -440,7 +440,7 @@ std::string TWinPlatform::handedFolder()
 {
     int count = 0;
     wchar_t **arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-    const std::string folder = arguments && count > 1 ? Utf8(arguments[1]) : std::string();
+    const std::string folder = arguments && count > 1 ? utf8(arguments[1]) : std::string();
     LocalFree(arguments);
     return folder;
 }
@@ -449,8 +449,8 @@ TRemoval TWinPlatform::removeBelow(const std::string &folder, const std::string 
 {
     std::vector<std::wstring> parts;
     std::wstring part;
-    for (const wchar_t c : Wide(name) + L'\\') {
-        if (!IsSep(c)) {
+    for (const wchar_t c : toWide(name) + L'\\') {
+        if (!isSep(c)) {
             part += c;
         } else if (!part.empty()) {
             parts.push_back(part);
@@ -460,33 +460,33 @@ TRemoval TWinPlatform::removeBelow(const std::string &folder, const std::string 
     if (parts.empty())
         return TRemoval::Failed;
     if (HostCalls::Available())
-        return HostCalls::Remove(WithoutFinalSeparators(FullPath(Wide(folder))), parts, tree, MayDelete);
+        return HostCalls::Remove(withoutFinalSeparators(fullPath(toWide(folder))), parts, tree, mayDelete);
 
     // The folder itself was checked before; below it nothing is followed.
-    THandle at(CreateFileW(WithoutFinalSeparators(LiteralPath(Wide(folder))).c_str(),
+    THandle at(CreateFileW(withoutFinalSeparators(literalPath(toWide(folder))).c_str(),
                            FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     TInfo info;
-    if (!at || !Info(at.get(), &info) || (info.attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    if (!at || !readInfo(at.get(), &info) || (info.attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return TRemoval::Failed;
     const ULONGLONG volume = info.volume;
-    std::wstring path = WithoutFinalSeparators(WithoutPrefix(info.finalPath));
+    std::wstring path = withoutFinalSeparators(withoutPrefix(info.finalPath));
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
         bool missing = false;
-        THandle next(OpenAt(at.get(), parts[i], FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_TRAVERSE,
+        THandle next(openAt(at.get(), parts[i], FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_TRAVERSE,
                             FILE_DIRECTORY_FILE, &missing));
         if (!next)
             return missing ? TRemoval::Gone : TRemoval::Kept;
         // A link, junction, another volume or wine's view of a host link is
         // not entered.
-        if (!Info(next.get(), &info) || (info.attributes & FILE_ATTRIBUTE_REPARSE_POINT) || info.volume != volume
-            || !SamePath(WithoutPrefix(info.finalPath), path + L'\\' + parts[i]))
+        if (!readInfo(next.get(), &info) || (info.attributes & FILE_ATTRIBUTE_REPARSE_POINT) || info.volume != volume
+            || !samePath(withoutPrefix(info.finalPath), path + L'\\' + parts[i]))
             return TRemoval::Kept;
         path += L'\\' + parts[i];
         at = std::move(next);
     }
-    return RemoveTree(at.get(), path, volume, parts.back(), tree);
+    return removeTree(at.get(), path, volume, parts.back(), tree);
 }
 
 bool TWinPlatform::isProtectedFolder(const std::string &path)
@@ -494,21 +494,21 @@ bool TWinPlatform::isProtectedFolder(const std::string &path)
     // "C:" alone is the current folder of drive C, whatever that is.
     if (path.size() == 2 && path[1] == ':')
         return true;
-    const std::wstring full = FinalPath(Wide(path));
+    const std::wstring full = finalPath(toWide(path));
     if (full.empty())
         return true;
-    const std::wstring volume = Filled([&](wchar_t *b, DWORD n) {
+    const std::wstring volume = filled([&](wchar_t *b, DWORD n) {
         return GetVolumePathNameW(full.c_str(), b, n) ? static_cast<DWORD>(wcslen(b)) : 0;
     });
-    if (volume.empty() || SamePath(FinalPath(volume), full))
+    if (volume.empty() || samePath(finalPath(volume), full))
         return true;
 
     // The system's and the user's own folders, and what holds them.
-    std::vector<std::wstring> kept{FinalPath(Wide(tempFolder()))};
+    std::vector<std::wstring> kept{finalPath(toWide(tempFolder()))};
     const auto known = [](int id) {
         wchar_t folder[MAX_PATH] = {};
         return SUCCEEDED(SHGetFolderPathW(nullptr, id, nullptr, SHGFP_TYPE_CURRENT, folder)) && folder[0]
-                   ? FinalPath(folder)
+                   ? finalPath(folder)
                    : std::wstring();
     };
     for (const int id :
@@ -520,7 +520,7 @@ bool TWinPlatform::isProtectedFolder(const std::string &path)
         kept.push_back(known(id));
     }
     for (const std::wstring &folder : kept) {
-        if (!folder.empty() && Holds(full, folder))
+        if (!folder.empty() && holds(full, folder))
             return true;
     }
     // Everything in the Windows folder; the profiles (other users', Public)
@@ -528,17 +528,17 @@ bool TWinPlatform::isProtectedFolder(const std::string &path)
     const std::wstring windows = known(CSIDL_WINDOWS);
     const std::wstring profile = known(CSIDL_PROFILE);
     const auto parentOf = [](const std::wstring &of) { return of.substr(0, of.find_last_of(L'\\')); };
-    return (!windows.empty() && StartsWith(full, windows + L'\\'))
-           || (!profile.empty() && (SamePath(parentOf(full), profile) || SamePath(parentOf(full), parentOf(profile))));
+    return (!windows.empty() && startsWith(full, windows + L'\\'))
+           || (!profile.empty() && (samePath(parentOf(full), profile) || samePath(parentOf(full), parentOf(profile))));
 }
 
 bool TWinPlatform::isInstallation(const std::string &folder)
 {
     // No link on the way: the folder's final path is its full path.
-    const std::wstring wide = Wide(folder);
-    if (!SamePath(FinalPath(wide), FullPath(wide)))
+    const std::wstring wide = toWide(folder);
+    if (!samePath(finalPath(wide), fullPath(wide)))
         return false;
-    return Entry(WithoutFinalSeparators(LiteralPath(wide)) + L"\\install.cfg").kind == TKind::File;
+    return entryOf(withoutFinalSeparators(literalPath(wide)) + L"\\install.cfg").kind == TKind::File;
 }
 
 bool TWinPlatform::createProcess(const std::string &program, const std::string &argument)
@@ -549,8 +549,8 @@ bool TWinPlatform::createProcess(const std::string &program, const std::string &
     // closing quote for a character. It runs in its own folder, so that it
     // holds no other folder open, and inherits the handle that marks its
     // folder as in use.
-    const std::wstring name = Wide(program);
-    std::wstring arg = Wide(argument);
+    const std::wstring name = toWide(program);
+    std::wstring arg = toWide(argument);
     std::size_t backslashes = 0;
     while (backslashes < arg.size() && arg[arg.size() - 1 - backslashes] == L'\\')
         ++backslashes;
@@ -579,13 +579,13 @@ std::string TWinPlatform::makePrivateFolder(const std::string &parent, const std
         char number[20];
         std::snprintf(number, sizeof number, "%08x%08x", random(), random());
         const std::string folder = parent + prefix + number;
-        if (CreateDirectoryW(Wide(folder).c_str(), nullptr)) {
+        if (CreateDirectoryW(toWide(folder).c_str(), nullptr)) {
             SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-            const HANDLE mark = CreateFileW(Wide(folder).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+            const HANDLE mark = CreateFileW(toWide(folder).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                             &inherited, OPEN_EXISTING,
                                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
             if (mark == INVALID_HANDLE_VALUE) {
-                RemoveDirectoryW(Wide(folder).c_str());
+                RemoveDirectoryW(toWide(folder).c_str());
                 return {};
             }
             return folder + '\\';
@@ -599,7 +599,7 @@ std::string TWinPlatform::makePrivateFolder(const std::string &parent, const std
 void TWinPlatform::removeStaleFolders(const std::string &parent, const std::string &prefix)
 {
     WIN32_FIND_DATAW data;
-    const HANDLE find = FindFirstFileExW((Wide(parent + prefix) + L"*").c_str(), FindExInfoBasic, &data,
+    const HANDLE find = FindFirstFileExW((toWide(parent + prefix) + L"*").c_str(), FindExInfoBasic, &data,
                                          FindExSearchNameMatch, nullptr, 0);
     if (find == INVALID_HANDLE_VALUE)
         return;
@@ -611,13 +611,13 @@ void TWinPlatform::removeStaleFolders(const std::string &parent, const std::stri
     FindClose(find);
     for (const std::wstring &name : names) {
         // A folder whose run goes on holds a handle that does not share deleting.
-        const std::wstring folder = Wide(parent) + name;
+        const std::wstring folder = toWide(parent) + name;
         const THandle probe(CreateFileW(folder.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING,
                                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
         if (!probe)
             continue;
-        if (removeBelow(parent, Utf8(name), true) == TRemoval::Gone)
+        if (removeBelow(parent, utf8(name), true) == TRemoval::Gone)
             continue;
         // What is still in use goes at the next restart.
         WIN32_FIND_DATAW left;
@@ -636,16 +636,16 @@ void TWinPlatform::removeStaleFolders(const std::string &parent, const std::stri
 
 bool TWinPlatform::copyFile(const std::string &from, const std::string &to)
 {
-    return CopyFileW(Wide(from).c_str(), Wide(to).c_str(), FALSE);
+    return CopyFileW(toWide(from).c_str(), toWide(to).c_str(), FALSE);
 }
 
 bool TWinPlatform::deleteFile(const std::string &path)
 {
-    const std::wstring name = LiteralPath(Wide(path));
-    const TEntry entry = Entry(name);
+    const std::wstring name = literalPath(toWide(path));
+    const TEntry entry = entryOf(name);
     switch (entry.kind) {
     case TKind::Link:
-        return RemoveLink(name, entry.attributes);
+        return removeLink(name, entry.attributes);
     case TKind::File:
         return DeleteFileW(name.c_str());
     case TKind::Missing:
@@ -658,16 +658,16 @@ bool TWinPlatform::deleteFile(const std::string &path)
 
 bool TWinPlatform::fileExists(const std::string &path)
 {
-    const TKind kind = Entry(LiteralPath(Wide(path))).kind;
+    const TKind kind = entryOf(literalPath(toWide(path))).kind;
     return kind == TKind::File || kind == TKind::Link || kind == TKind::Foreign;
 }
 
 std::string TWinPlatform::readFile(const std::string &path)
 {
-    const THandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    const THandle file(CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
-        Fail("Cannot open file", path);
+        fail("Cannot open file", path);
     std::string data;
     char chunk[4096];
     DWORD n = 0;
@@ -678,44 +678,44 @@ std::string TWinPlatform::readFile(const std::string &path)
 
 void TWinPlatform::writeFile(const std::string &path, const std::string &data)
 {
-    const THandle file(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    const THandle file(CreateFileW(toWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
-        Fail("Cannot create file", path);
+        fail("Cannot create file", path);
     DWORD written = 0;
     if (!WriteFile(file.get(), data.data(), static_cast<DWORD>(data.size()), &written, nullptr)
         || written != data.size())
-        Fail("Cannot write file", path);
+        fail("Cannot write file", path);
 }
 
 std::string TWinPlatform::tempFolder()
 {
     // The system answers with the user's or the Windows folder when TMP and
     // TEMP name none; a folder that does not exist is no temporary folder.
-    const std::wstring temp = Filled([](wchar_t *b, DWORD n) { return GetTempPathW(n, b); });
-    const DWORD attributes = temp.empty() ? INVALID_FILE_ATTRIBUTES : Attributes(temp);
+    const std::wstring temp = filled([](wchar_t *b, DWORD n) { return GetTempPathW(n, b); });
+    const DWORD attributes = temp.empty() ? INVALID_FILE_ATTRIBUTES : attributesOf(temp);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return {};
-    return Utf8(temp);
+    return utf8(temp);
 }
 
 std::string TWinPlatform::windowsFolder()
 {
-    return Utf8(Filled([](wchar_t *b, DWORD n) { return GetWindowsDirectoryW(b, n); }));
+    return utf8(filled([](wchar_t *b, DWORD n) { return GetWindowsDirectoryW(b, n); }));
 }
 
 std::string TWinPlatform::programsFolder()
 {
     wchar_t folder[MAX_PATH] = {};
-    return SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, folder)) ? Utf8(folder)
+    return SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, folder)) ? utf8(folder)
                                                                                                    : std::string();
 }
 
 std::string TWinPlatform::shortPath(const std::string &path)
 {
     wchar_t buffer[MAX_PATH];
-    const DWORD n = GetShortPathNameW(Wide(path).c_str(), buffer, MAX_PATH);
-    return n > 0 && n < MAX_PATH ? Utf8(std::wstring(buffer, n)) : std::string();
+    const DWORD n = GetShortPathNameW(toWide(path).c_str(), buffer, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? utf8(std::wstring(buffer, n)) : std::string();
 }
 
 int TWinPlatform::platformId()
@@ -728,13 +728,13 @@ int TWinPlatform::platformId()
 
 void TWinPlatform::deleteAtRestart(const std::string &path)
 {
-    MoveFileExW(Wide(path).c_str(), nullptr, MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT);
+    MoveFileExW(toWide(path).c_str(), nullptr, MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
 bool TWinPlatform::regDeleteValue(THive hive, const std::string &key, const std::string &name)
 {
     const TRegKey k(hive, key, KEY_ALL_ACCESS);
-    return k && RegDeleteValueW(k.handle(), Wide(name).c_str()) == ERROR_SUCCESS;
+    return k && RegDeleteValueW(k.handle(), toWide(name).c_str()) == ERROR_SUCCESS;
 }
 
 std::vector<std::string> TWinPlatform::regSubKeys(THive hive, const std::string &key)
@@ -748,19 +748,19 @@ std::vector<std::string> TWinPlatform::regSubKeys(THive hive, const std::string 
         DWORD size = 256;
         if (RegEnumKeyExW(k.handle(), i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             return names;
-        names.push_back(Utf8(std::wstring(name, size)));
+        names.push_back(utf8(std::wstring(name, size)));
     }
 }
 
 bool TWinPlatform::regDeleteKey(THive hive, const std::string &key)
 {
-    return RegDeleteKeyW(Root(hive), Wide(key).c_str()) == ERROR_SUCCESS;
+    return RegDeleteKeyW(root(hive), toWide(key).c_str()) == ERROR_SUCCESS;
 }
 
 bool TWinPlatform::regCreateKey(THive hive, const std::string &key)
 {
     HKEY k = nullptr;
-    if (RegCreateKeyExW(Root(hive), Wide(key).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr)
+    if (RegCreateKeyExW(root(hive), toWide(key).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr)
         != ERROR_SUCCESS)
         return false;
     RegCloseKey(k);
@@ -770,7 +770,7 @@ bool TWinPlatform::regCreateKey(THive hive, const std::string &key)
 std::optional<std::string> TWinPlatform::regReadValue(THive hive, const std::string &key, const std::string &name)
 {
     const TRegKey k(hive, key, KEY_READ);
-    const std::wstring valueName = Wide(name);
+    const std::wstring valueName = toWide(name);
     DWORD type = 0;
     DWORD size = 0;
     if (!k || RegQueryValueExW(k.handle(), valueName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS
@@ -781,16 +781,16 @@ std::optional<std::string> TWinPlatform::regReadValue(THive hive, const std::str
         != ERROR_SUCCESS)
         return std::nullopt;
     // Up to the first zero: a stored value need not end in one.
-    return Utf8(std::wstring(data.data()));
+    return utf8(std::wstring(data.data()));
 }
 
 std::string TWinPlatform::iniRead(const std::string &file, const std::string &section, const std::string &key,
                                   const std::string &def)
 {
     wchar_t buffer[2048];
-    const DWORD n = GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(def).c_str(), buffer,
-                                             2048, Wide(file).c_str());
-    return Utf8(std::wstring(buffer, n));
+    const DWORD n = GetPrivateProfileStringW(toWide(section).c_str(), toWide(key).c_str(), toWide(def).c_str(), buffer,
+                                             2048, toWide(file).c_str());
+    return utf8(std::wstring(buffer, n));
 }
 
 std::vector<std::pair<std::string, std::string>> TWinPlatform::iniSection(const std::string &file,
@@ -800,8 +800,8 @@ std::vector<std::pair<std::string, std::string>> TWinPlatform::iniSection(const 
     std::vector<wchar_t> buffer(64 * 1024);
     DWORD n = 0;
     for (;;) {
-        n = GetPrivateProfileSectionW(Wide(section).c_str(), buffer.data(), static_cast<DWORD>(buffer.size()),
-                                      Wide(file).c_str());
+        n = GetPrivateProfileSectionW(toWide(section).c_str(), buffer.data(), static_cast<DWORD>(buffer.size()),
+                                      toWide(file).c_str());
         if (n + 2 < buffer.size())
             break;
         buffer.resize(buffer.size() * 2);
@@ -816,7 +816,7 @@ std::vector<std::pair<std::string, std::string>> TWinPlatform::iniSection(const 
     };
     std::vector<std::pair<std::string, std::string>> entries;
     std::unordered_map<std::string, std::string> first;
-    for (const std::string &line : SplitZeros(buffer.data(), n)) {
+    for (const std::string &line : splitZeros(buffer.data(), n)) {
         const std::size_t eq = line.find('=');
         if (eq == std::string::npos)
             continue;
@@ -839,26 +839,26 @@ bool TWinPlatform::iniWrite(const std::string &file, const std::string &section,
     // outside the system's code page would turn into question marks. Such a
     // value makes the file UTF-16 first, which the profile functions read and
     // write as such; nothing in it is lost.
-    const std::wstring name = Wide(file);
-    const std::wstring wideValue = Wide(value);
+    const std::wstring name = toWide(file);
+    const std::wstring wideValue = toWide(value);
     // Only a plain file of its own is written: never one that is a link or
     // a junction, leads elsewhere, or has a second name (a hard link).
-    if (Attributes(LiteralPath(name)) != INVALID_FILE_ATTRIBUTES) {
-        const THandle existing(CreateFileW(LiteralPath(name).c_str(), FILE_READ_ATTRIBUTES,
+    if (attributesOf(literalPath(name)) != INVALID_FILE_ATTRIBUTES) {
+        const THandle existing(CreateFileW(literalPath(name).c_str(), FILE_READ_ATTRIBUTES,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
         BY_HANDLE_FILE_INFORMATION info = {};
         TInfo where;
-        if (!existing || !GetFileInformationByHandle(existing.get(), &info) || !Info(existing.get(), &where)
+        if (!existing || !GetFileInformationByHandle(existing.get(), &info) || !readInfo(existing.get(), &where)
             || (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))
-            || info.nNumberOfLinks != 1 || !SamePath(WithoutPrefix(where.finalPath), FullPath(name)))
+            || info.nNumberOfLinks != 1 || !samePath(withoutPrefix(where.finalPath), fullPath(name)))
             return false;
     }
     BOOL lossy = FALSE;
     WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wideValue.c_str(), -1, nullptr, 0, nullptr, &lossy);
     if (lossy) {
         std::string bytes;
-        if (Attributes(name) != INVALID_FILE_ATTRIBUTES) {
+        if (attributesOf(name) != INVALID_FILE_ATTRIBUTES) {
             try {
                 bytes = readFile(file);
             } catch (const std::exception &) {
@@ -880,11 +880,11 @@ bool TWinPlatform::iniWrite(const std::string &file, const std::string &section,
             }
         }
     }
-    return WritePrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), wideValue.c_str(), name.c_str());
+    return WritePrivateProfileStringW(toWide(section).c_str(), toWide(key).c_str(), wideValue.c_str(), name.c_str());
 }
 
 void TWinPlatform::iniFlush(const std::string &file)
 {
     // With all three names missing the call writes the cached file to disk.
-    WritePrivateProfileStringW(nullptr, nullptr, nullptr, Wide(file).c_str());
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, toWide(file).c_str());
 }

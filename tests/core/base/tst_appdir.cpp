@@ -103,7 +103,7 @@ void TstAppDir::folders()
     TEnvironment home("HOME", root + QStringLiteral("home"));
     TEnvironment xdg("XDG_DATA_HOME", xdgDataHome.isNull() ? QString() : root + xdgDataHome);
 
-    const TAppFolders f = appFolders(root + QStringLiteral("prefix/bin"),
+    const TAppFolders f = AppFolders(root + QStringLiteral("prefix/bin"),
                                      QString(option).replace(QStringLiteral("ABS/"), root));
     QCOMPARE(f.installed, installed);
     QCOMPARE(f.share, root + share);
@@ -123,7 +123,7 @@ void TstAppDir::unwritableProgramFolderKeepsDataApart()
     const auto writable = qScopeGuard([&] { QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
     TEnvironment xdg("XDG_DATA_HOME", scratch.filePath(QStringLiteral("xdg")));
     TPermissionsHold hold;
-    const TAppFolders f = appFolders(program, QString());
+    const TAppFolders f = AppFolders(program, QString());
     QVERIFY(f.installed);
     QCOMPARE(f.share, program + u'/');
     QCOMPARE(f.data, scratch.filePath(QStringLiteral("xdg/quorvane-submit/")));
@@ -132,13 +132,13 @@ void TstAppDir::unwritableProgramFolderKeepsDataApart()
 
 void TstAppDir::shareDirFollowsAppDirUntilSetApart()
 {
-    setAppDir(QStringLiteral("/data"));
+    SetAppDir(QStringLiteral("/data"));
     QCOMPARE(ShareDir(), u"/data/"_qs);
-    setShareDir(QStringLiteral("/usr/share/quorvane-submit"));
-    setAppDir(QStringLiteral("/other"));
+    SetShareDir(QStringLiteral("/usr/share/quorvane-submit"));
+    SetAppDir(QStringLiteral("/other"));
     QCOMPARE(ShareDir(), u"/usr/share/quorvane-submit/"_qs);
     QCOMPARE(AppDir(), u"/other/"_qs);
-    setShareDir(QString());
+    SetShareDir(QString());
     QCOMPARE(ShareDir(), u"/other/"_qs);
 }
 

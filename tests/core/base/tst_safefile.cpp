@@ -48,7 +48,7 @@ void TstSafeFile::replacesTheFileWhole()
     const QString path = dir.file(QStringLiteral("data.ini"));
     dir.write(QStringLiteral("data.ini"), "old");
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
-    writeFileWhole(path, "new content");
+    WriteFileWhole(path, "new content");
     QCOMPARE(dir.read(QStringLiteral("data.ini")), QByteArray("new content"));
     struct stat st;
     QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
@@ -56,7 +56,7 @@ void TstSafeFile::replacesTheFileWhole()
 
     // Through a link the file it names is replaced; the link stays.
     QVERIFY(QFile::link(path, dir.file(QStringLiteral("link.ini"))));
-    writeFileWhole(dir.file(QStringLiteral("link.ini")), "through the link");
+    WriteFileWhole(dir.file(QStringLiteral("link.ini")), "through the link");
     QVERIFY(QFileInfo(dir.file(QStringLiteral("link.ini"))).isSymLink());
     QCOMPARE(dir.read(QStringLiteral("data.ini")), QByteArray("through the link"));
     QCOMPARE(entries(dir.path()), (QStringList{u"data.ini"_qs, u"link.ini"_qs}));
@@ -98,7 +98,7 @@ void TstSafeFile::failedWriteKeepsTheOldFile()
         std::optional<TFileSizeLimit> full;
         if (limit)
             full.emplace(limit);
-        failure = failureOf([&] { writeFileWhole(path, content, TSafeFile::Fallback::InPlace); });
+        failure = failureOf([&] { WriteFileWhole(path, content, TSafeFile::Fallback::InPlace); });
     }
     QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 

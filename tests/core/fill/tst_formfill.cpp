@@ -39,7 +39,7 @@ QHash<QString, QString> record()
         {u"File size"_s, u"1572864"_s},
         // Left from the program shown before: the size in bytes decides.
         {u"File size KB"_s, u"999"_s},
-        {u"File date"_s, formatShortDate(ReleaseDate)},
+        {u"File date"_s, FormatShortDate(ReleaseDate)},
         {u"Price"_s, u"$19.95"_s},
         {u"License"_s, u"Shareware"_s},
         {u"DL Url1"_s, u"http://kelsprint.example/tidy.zip"_s},

@@ -159,7 +159,7 @@ private slots:
 void TstUpdateCheck::cleanup()
 {
     QLocale::setDefault(QLocale::c());
-    setMessageLookup({});
+    SetMessageLookup({});
 }
 
 void TstUpdateCheck::upToDate_data()
@@ -379,7 +379,7 @@ void TstUpdateCheck::textsAreTranslated()
 {
     Fixture f;
     f.config.Language = QStringLiteral("Deutsch");
-    setMessageLookup([](const QString &t) { return u'<' + t + u'>'; });
+    SetMessageLookup([](const QString &t) { return u'<' + t + u'>'; });
     f.server.setFile(VersionPath, versionFile("2", "2"));
     f.server.setFile(CataloguePath, "zip");
     f.check.Check();

@@ -104,18 +104,18 @@ void TstPadCommands::importKeepsWhatPadCannotCarry()
     const TRun first = run(command(TPadCommand::Import, {fixture("generator.xml")}));
     QCOMPARE(first.code, 0);
     QCOMPARE(first.out, fixture("generator.xml") + u": imported as the new program Tally Sheet.\n"_qs);
-    sqlExec(kPrograms, u"UPDATE Programs SET Limitations = 'kept', Version = 'old'"_qs);
+    SqlExec(kPrograms, u"UPDATE Programs SET Limitations = 'kept', Version = 'old'"_qs);
 
     const TRun again = run(command(TPadCommand::Import, {fixture("generator.xml"), fixture("freeware.xml")}));
     QCOMPARE(again.code, 0);
     QVERIFY(again.out.contains(u"imported over the stored program Tally Sheet."_qs));
     QVERIFY(again.out.contains(u"imported as the new program Free Clock."_qs));
-    QCOMPARE(sqlColumn(kPrograms, u"SELECT ProgramName FROM Programs ORDER BY 1"_qs),
+    QCOMPARE(SqlColumn(kPrograms, u"SELECT ProgramName FROM Programs ORDER BY 1"_qs),
              (QStringList{u"Free Clock"_qs, u"Tally Sheet"_qs}));
-    QCOMPARE(sqlValue(kPrograms, u"SELECT Limitations FROM Programs WHERE ProgramName = 'Tally Sheet'"_qs), u"kept"_qs);
-    QVERIFY(sqlValue(kPrograms, u"SELECT Version FROM Programs WHERE ProgramName = 'Tally Sheet'"_qs) != u"old"_qs);
+    QCOMPARE(SqlValue(kPrograms, u"SELECT Limitations FROM Programs WHERE ProgramName = 'Tally Sheet'"_qs), u"kept"_qs);
+    QVERIFY(SqlValue(kPrograms, u"SELECT Version FROM Programs WHERE ProgramName = 'Tally Sheet'"_qs) != u"old"_qs);
     // The file gives no expiry date, and none is made up.
-    QCOMPARE(sqlValue(kPrograms, u"SELECT ExpireDate IS NULL FROM Programs WHERE ProgramName = 'Free Clock'"_qs),
+    QCOMPARE(SqlValue(kPrograms, u"SELECT ExpireDate IS NULL FROM Programs WHERE ProgramName = 'Free Clock'"_qs),
              u"1"_qs);
 
     const TRun bad = run(command(TPadCommand::Import, {data.dir.file(u"none.xml"_qs)}));
@@ -146,7 +146,7 @@ void TstPadCommands::exportRefusesUnlessForced()
     for (const char *language : {"English.lng", "Deutsch.lng"})
         QVERIFY(QFile::copy(QFINDTESTDATA(u"../../lang/translations/"_qs + QLatin1String(language)),
                             data.dir.file(QLatin1String(language))));
-    sqlExec(kPrograms, QString::fromUtf8("UPDATE Programs SET License = 'Funktionsbeschränkte Demoversion'"));
+    SqlExec(kPrograms, QString::fromUtf8("UPDATE Programs SET License = 'Funktionsbeschränkte Demoversion'"));
     QVERIFY(QFile::remove(target));
     QCOMPARE(run(command(TPadCommand::Export, {target}, u"Tally Sheet"_qs, true)).code, 0);
     QCOMPARE(*ReadPadFile(target, TPadTarget::Program).License, u"Demo"_qs);

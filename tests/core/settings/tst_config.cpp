@@ -178,7 +178,7 @@ void TstConfig::datesInTheUsersOwnFormatStillRead()
 {
     // Saved before the formats followed the chosen language, in the user's own.
     const QLocale own = QLocale::system();
-    const QString written = own.toString(QDate(2001, 12, 31), shortDateFormat(own));
+    const QString written = own.toString(QDate(2001, 12, 31), ShortDateFormat(own));
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Switzerland));
     TScratchDir dir;
     dir.write(QStringLiteral("kelsprint.ini"), "[LastProgram]\ndteFile=" + written.toUtf8() + "\n");

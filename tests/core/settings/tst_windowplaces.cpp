@@ -46,8 +46,8 @@ void TstWindowPlaces::fitIntoMovesAndShrinks()
     QFETCH(QRect, place);
     QFETCH(QRect, area);
     QFETCH(QRect, fitted);
-    QCOMPARE(fitInto(place, area), fitted);
-    QVERIFY(area.contains(fitInto(place, area)));
+    QCOMPARE(FitInto(place, area), fitted);
+    QVERIFY(area.contains(FitInto(place, area)));
 }
 
 void TstWindowPlaces::placeNoScreenShowsGoesOntoOne_data()
@@ -66,8 +66,8 @@ void TstWindowPlaces::placeNoScreenShowsGoesOntoOne()
     QFETCH(QRect, place);
     QFETCH(QRect, placed);
     const QList<QRect> screens{QRect(0, 0, 1280, 1024), QRect(1280, 0, 1920, 1080)};
-    QCOMPARE(onScreens(place, screens), placed);
-    QCOMPARE(onScreens(place, {}), place);
+    QCOMPARE(OnScreens(place, screens), placed);
+    QCOMPARE(OnScreens(place, {}), place);
 }
 
 void TstWindowPlaces::titleBarStaysOnTheScreen()
@@ -75,9 +75,9 @@ void TstWindowPlaces::titleBarStaysOnTheScreen()
     // A place kept on a large screen, reopened on 800 by 600: the frame the
     // window manager adds, title bar first, is on the screen too.
     const QMargins frame(4, 30, 4, 4);
-    const QRect placed = onScreens(QRect(100, 0, 1200, 900), {QRect(0, 0, 800, 600)}, frame);
+    const QRect placed = OnScreens(QRect(100, 0, 1200, 900), {QRect(0, 0, 800, 600)}, frame);
     QCOMPARE(placed, QRect(4, 30, 792, 566));
-    QCOMPARE(onScreens(QRect(10, 40, 300, 200), {QRect(0, 0, 800, 600)}, frame), QRect(10, 40, 300, 200));
+    QCOMPARE(OnScreens(QRect(10, 40, 300, 200), {QRect(0, 0, 800, 600)}, frame), QRect(10, 40, 300, 200));
 }
 
 void TstWindowPlaces::firstPlaceIsAComfortableShare_data()
@@ -96,7 +96,7 @@ void TstWindowPlaces::firstPlaceIsAComfortableShare()
 {
     QFETCH(QRect, area);
     QFETCH(QRect, place);
-    QCOMPARE(firstPlace(area, QSize(503, 370), 259 + 256 + 2 * Gap), place);
+    QCOMPARE(FirstPlace(area, QSize(503, 370), 259 + 256 + 2 * Gap), place);
 }
 
 void TstWindowPlaces::selectorsCoverTheLeastOfTheMainWindow_data()
@@ -113,9 +113,9 @@ void TstWindowPlaces::selectorsCoverTheLeastOfTheMainWindow()
 {
     QFETCH(QRect, area);
     QFETCH(bool, roomBeside);
-    const QRect main = firstPlace(area, QSize(503, 370), 259 + 256 + 2 * Gap);
-    const QRect data = WindowPlaces::beside(QRect(413, 136, 259, 555), main, {}, area, true);
-    const QRect sites = WindowPlaces::beside(QRect(706, 128, 256, 512), main, {data}, area, false);
+    const QRect main = FirstPlace(area, QSize(503, 370), 259 + 256 + 2 * Gap);
+    const QRect data = WindowPlaces::Beside(QRect(413, 136, 259, 555), main, {}, area, true);
+    const QRect sites = WindowPlaces::Beside(QRect(706, 128, 256, 512), main, {data}, area, false);
     for (const QRect &selector : {data, sites})
         QVERIFY(area.contains(selector));
     QVERIFY(!data.intersects(sites));
@@ -135,7 +135,7 @@ void TstWindowPlaces::selectorsCoverTheLeastOfTheMainWindow()
     }
     // A main window that takes the whole screen leaves no place free: the
     // selectors still open on the screen.
-    QVERIFY(area.contains(WindowPlaces::beside(QRect(413, 136, 259, 555), area, {}, area, true)));
+    QVERIFY(area.contains(WindowPlaces::Beside(QRect(413, 136, 259, 555), area, {}, area, true)));
 }
 
 void TstWindowPlaces::stateFileKeepsPlaces()

@@ -96,22 +96,22 @@ void TstOverview::countsAndWeeks()
     QFETCH(QString, counts);
     QFETCH(QString, series);
     const QList<TSiteStatusRow> r = rows(specs);
-    QCOMPARE(countsText(countStatus(r)), counts);
-    const QList<TWeekPoint> weeks = weeklySeries(r, QDate(2027, 3, 17));
+    QCOMPARE(countsText(CountStatus(r)), counts);
+    const QList<TWeekPoint> weeks = WeeklySeries(r, QDate(2027, 3, 17));
     QCOMPARE(seriesText(weeks), series);
     // The chart ends at the counts.
-    QCOMPARE(weeks.last().submitted, countStatus(r).submitted);
-    QCOMPARE(weeks.last().published, countStatus(r).published);
+    QCOMPARE(weeks.last().submitted, CountStatus(r).submitted);
+    QCOMPARE(weeks.last().published, CountStatus(r).published);
 
     // Counted from the numbers alone, the same.
-    const TStatusCounts c = countStatus(int(r.size()), countStatus(r).pad, countStatus(r).published,
-                                        countStatus(r).waiting);
+    const TStatusCounts c = CountStatus(int(r.size()), CountStatus(r).pad, CountStatus(r).published,
+                                        CountStatus(r).waiting);
     QCOMPARE(countsText(c), counts);
 }
 
 void TstOverview::longSeriesCapped()
 {
-    const QList<TWeekPoint> weeks = weeklySeries(rows({u"S|1990-05-05|"_qs, u"S|2027-03-16|"_qs}), QDate(2027, 3, 17));
+    const QList<TWeekPoint> weeks = WeeklySeries(rows({u"S|1990-05-05|"_qs, u"S|2027-03-16|"_qs}), QDate(2027, 3, 17));
     QCOMPARE(weeks.size(), MaxChartWeeks);
     QCOMPARE(weeks.first().submitted, 1);
     QCOMPARE(weeks.last().submitted, 2);
@@ -139,7 +139,7 @@ void TstOverview::tickDates()
     QFETCH(QDate, wasDate);
     QFETCH(bool, ticked);
     QFETCH(QDate, expected);
-    QCOMPARE(tickDate(wasTicked, wasDate, ticked, QDate(2027, 3, 17)), expected);
+    QCOMPARE(TickDate(wasTicked, wasDate, ticked, QDate(2027, 3, 17)), expected);
 }
 
 void TstOverview::filters()
@@ -148,7 +148,7 @@ void TstOverview::filters()
     const auto shown = [&](TStatusFilter filter) {
         QString out;
         for (const TSiteStatusRow &s : r)
-            out += statusShown(filter, siteStatus(s)) ? u'1' : u'0';
+            out += StatusShown(filter, SiteStatus(s)) ? u'1' : u'0';
         return out;
     };
     QCOMPARE(shown(TStatusFilter::All), u"1111"_qs);
@@ -171,12 +171,12 @@ void TstOverview::longDates()
 {
     QFETCH(QString, locale);
     QFETCH(QString, expected);
-    QCOMPARE(longDate(QDate(2027, 3, 3), QLocale(locale)), expected);
+    QCOMPARE(LongDate(QDate(2027, 3, 3), QLocale(locale)), expected);
 }
 
 void TstOverview::csvQuoting()
 {
-    const QByteArray csv = csvTable({u"Site"_qs, u"Notes"_qs},
+    const QByteArray csv = CsvTable({u"Site"_qs, u"Notes"_qs},
                                     {{u"Plain"_qs, u""_qs},
                                      {u"Comma, Inc."_qs, u"say \"hi\""_qs},
                                      {u"Two\r\nlines"_qs, u"one\nbreak"_qs},
@@ -197,12 +197,12 @@ void TstOverview::htmlReportEscapesEverything()
     report.language = u"de"_qs;
     report.title = u"Übersicht <Tool>"_qs;
     report.counts = {{u"Live sites"_qs, u"3"_qs}};
-    report.weeks = weeklySeries(rows({u"S|2027-03-01|"_qs}), QDate(2027, 3, 17));
+    report.weeks = WeeklySeries(rows({u"S|2027-03-01|"_qs}), QDate(2027, 3, 17));
     report.submittedLegend = u"Submitted & sent"_qs;
     report.publishedLegend = u"Published"_qs;
     report.headings = {u"Site"_qs};
     report.rows = {{u"<script>alert(1)</script>"_qs}};
-    const QString html = QString::fromUtf8(reportHtml(report));
+    const QString html = QString::fromUtf8(ReportHtml(report));
     QVERIFY(html.startsWith(u"<!DOCTYPE html>\n<html lang=\"de\">"_qs));
     QVERIFY(html.contains(u"<title>Übersicht &lt;Tool&gt;</title>"_qs));
     QVERIFY(html.contains(u"<td>&lt;script&gt;alert(1)&lt;/script&gt;</td>"_qs));

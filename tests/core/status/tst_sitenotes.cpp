@@ -20,7 +20,7 @@ private slots:
 
 void TstSiteNotes::cleanup()
 {
-    setMessageLookup({});
+    SetMessageLookup({});
     delete AppConfig;
     AppConfig = nullptr;
 }
@@ -64,7 +64,7 @@ void TstSiteNotes::marksTranslatedEachTime()
     AppConfig = new TConfig;
     AppConfig->Language = QStringLiteral("Deutsch");
     QString suffix;
-    setMessageLookup([&](const QString &text) { return text.toUpper() + suffix; });
+    SetMessageLookup([&](const QString &text) { return text.toUpper() + suffix; });
     TSite site;
     site.Notes = QStringLiteral("Fine");
     site.Pad = true;

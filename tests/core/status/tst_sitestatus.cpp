@@ -17,7 +17,7 @@ void addSites(const TDataFixture &f, const QStringList &rows)
         TDM1 dm;
     }
     for (const QString &row : rows)
-        sqlExec(f.dir.file(QStringLiteral("Sites.DAT")),
+        SqlExec(f.dir.file(QStringLiteral("Sites.DAT")),
                 QStringLiteral("INSERT INTO Sites (SiteName, HomeUrl, SearchUrl, SubmitUrl, UpdateUrl, Dead) "
                                "VALUES (%1)")
                     .arg(row));
@@ -25,7 +25,7 @@ void addSites(const TDataFixture &f, const QStringList &rows)
 
 QString statusRows(const TDataFixture &f)
 {
-    return sqlColumn(f.dir.file(QStringLiteral("ProgSite.DAT")),
+    return SqlColumn(f.dir.file(QStringLiteral("ProgSite.DAT")),
                      QStringLiteral("SELECT ProgramName || '/' || SiteName || ':' || coalesce(Submitted, '-') || "
                                     "coalesce(Published, '-') || coalesce(OldVersion, '-') || "
                                     "coalesce(FileID, '-') FROM ProgSite ORDER BY 1"))
@@ -58,7 +58,7 @@ void TstSiteStatus::liveSitesInKeyOrder()
     TDataFixture f;
     addSites(f, {u"'Zeta', '', '', '', '', 0"_qs, u"'Alpha', '', '', '', '', NULL"_qs,
                  u"'Gone', '', '', '', '', 1"_qs, u"'Mid', '', '', '', '', 0"_qs});
-    sqlExec(f.dir.file(QStringLiteral("Sites.DAT")),
+    SqlExec(f.dir.file(QStringLiteral("Sites.DAT")),
             QStringLiteral("UPDATE Sites SET QuorvaneFriendly = 1 WHERE SiteName = 'Mid'; "
                            "UPDATE Sites SET Pad = 1, AntiFreeSpeech = 1 WHERE SiteName IN ('Zeta', 'Gone')"));
     TDM1 dm;
@@ -164,7 +164,7 @@ void TstSiteStatus::statusRowCreatedOnceAndWrittenOnSiteChange()
 {
     TDataFixture f;
     addSites(f, {u"'A', '', '', '', '', 0"_qs, u"'B', '', '', '', '', 0"_qs});
-    sqlExec(f.dir.file(QStringLiteral("Programs.DAT")), QStringLiteral("INSERT INTO Programs (ProgramName) VALUES ('Tool')"));
+    SqlExec(f.dir.file(QStringLiteral("Programs.DAT")), QStringLiteral("INSERT INTO Programs (ProgramName) VALUES ('Tool')"));
     f.config.ProgramName = QStringLiteral("Tool");
     TDM1 dm;
     QCOMPARE(dm.CurrentSite(), 0);
@@ -200,7 +200,7 @@ void TstSiteStatus::statusRowCreatedOnceAndWrittenOnSiteChange()
     QVERIFY_THROWS_EXCEPTION(TException, dm.SetProgSiteFlag(QStringLiteral("FileID"), true));
 
     // A status written by another program is seen once the data is re-read.
-    sqlExec(f.dir.file(QStringLiteral("ProgSite.DAT")),
+    SqlExec(f.dir.file(QStringLiteral("ProgSite.DAT")),
             QStringLiteral("INSERT INTO ProgSite (ProgramName, SiteName, Submitted, Published, OldVersion, FileID) "
                            "VALUES ('Tool', 'B', NULL, 1, NULL, NULL)"));
     dm.RefreshData();
@@ -211,10 +211,10 @@ void TstSiteStatus::switchingProgramSwitchesStatus()
 {
     TDataFixture f;
     addSites(f, {u"'A', '', '', '', '', 0"_qs});
-    sqlExec(f.dir.file(QStringLiteral("ProgSite.DAT")),
+    SqlExec(f.dir.file(QStringLiteral("ProgSite.DAT")),
             QStringLiteral("INSERT INTO ProgSite (ProgramName, SiteName, Submitted, Published, OldVersion, FileID) "
                            "VALUES ('First', 'A', 1, NULL, 0, 'F1')"));
-    sqlExec(f.dir.file(QStringLiteral("Programs.DAT")),
+    SqlExec(f.dir.file(QStringLiteral("Programs.DAT")),
             QStringLiteral("INSERT INTO Programs (ProgramName) VALUES ('First'), ('Second')"));
     f.config.ProgramName = QStringLiteral("First");
     TDM1 dm;
@@ -240,10 +240,10 @@ void TstSiteStatus::flagsOfAnyRowLeaveTheCurrentSiteAlone()
 {
     TDataFixture f;
     addSites(f, {u"'A', '', '', '', '', 0"_qs, u"'B', '', '', '', '', 0"_qs, u"'C', '', '', '', '', 0"_qs});
-    sqlExec(f.dir.file(QStringLiteral("ProgSite.DAT")),
+    SqlExec(f.dir.file(QStringLiteral("ProgSite.DAT")),
             QStringLiteral("INSERT INTO ProgSite (ProgramName, SiteName, Submitted, Published, OldVersion, FileID) VALUES ('Tool', 'B', 1, 0, NULL, NULL), "
                            "('Tool', 'C', NULL, 1, NULL, NULL), ('Other', 'A', 1, 1, 1, NULL)"));
-    sqlExec(f.dir.file(QStringLiteral("Programs.DAT")), QStringLiteral("INSERT INTO Programs (ProgramName) VALUES ('Tool')"));
+    SqlExec(f.dir.file(QStringLiteral("Programs.DAT")), QStringLiteral("INSERT INTO Programs (ProgramName) VALUES ('Tool')"));
     f.config.ProgramName = QStringLiteral("Tool");
     TDM1 dm;
     QSignalSpy moved(&dm, &TDM1::currentSiteChanged);
@@ -283,7 +283,7 @@ void TstSiteStatus::fileIdCutBetweenCharacters()
     QFETCH(QString, kept);
     TDataFixture f;
     addSites(f, {u"'A', '', '', '', '', 0"_qs});
-    sqlExec(f.dir.file(QStringLiteral("Programs.DAT")), QStringLiteral("INSERT INTO Programs (ProgramName) VALUES ('Tool')"));
+    SqlExec(f.dir.file(QStringLiteral("Programs.DAT")), QStringLiteral("INSERT INTO Programs (ProgramName) VALUES ('Tool')"));
     f.config.ProgramName = QStringLiteral("Tool");
     TDM1 dm;
     dm.SetProgSiteFileID(typed);
@@ -300,13 +300,13 @@ void TstSiteStatus::siteEditsWrittenOnRefresh()
     dm.SetSiteText(QStringLiteral("UserNotes"), QStringLiteral("line 1\nline 2"));
     QCOMPARE(dm.Site(0).Username, QStringLiteral("me"));
     QCOMPARE(dm.Site(1).Username, QString());
-    QCOMPARE(sqlValue(sites, QStringLiteral("SELECT Username FROM Sites WHERE SiteName = 'A'")), QString());
+    QCOMPARE(SqlValue(sites, QStringLiteral("SELECT Username FROM Sites WHERE SiteName = 'A'")), QString());
     QVERIFY_THROWS_EXCEPTION(TException, dm.SetSiteText(QStringLiteral("HomeUrl"), QStringLiteral("x")));
 
     // Sites changed by another program are seen too.
-    sqlExec(sites, QStringLiteral("UPDATE Sites SET Dead = 1 WHERE SiteName = 'B'"));
+    SqlExec(sites, QStringLiteral("UPDATE Sites SET Dead = 1 WHERE SiteName = 'B'"));
     dm.RefreshData();
-    QCOMPARE(sqlValue(sites, QStringLiteral("SELECT Username || '|' || UserNotes FROM Sites WHERE SiteName = 'A'")),
+    QCOMPARE(SqlValue(sites, QStringLiteral("SELECT Username || '|' || UserNotes FROM Sites WHERE SiteName = 'A'")),
              QStringLiteral("me|line 1\r\nline 2"));
     QCOMPARE(dm.Site(0).UserNotes, QStringLiteral("line 1\nline 2"));
     QCOMPARE(dm.SiteNames(), QStringList{u"A"_qs});
@@ -323,15 +323,15 @@ void TstSiteStatus::tickDatesFollowTheBoxes()
     TDataFixture f;
     addSites(f, {u"'A', '', '', '', '', 0"_qs, u"'B', '', '', '', '', 0"_qs, u"'C', '', '', '', '', 0"_qs});
     const QString file = f.dir.file(QStringLiteral("ProgSite.DAT"));
-    sqlExec(file, QStringLiteral("INSERT INTO ProgSite (ProgramName, SiteName, Submitted, Published, SubmittedDate, "
+    SqlExec(file, QStringLiteral("INSERT INTO ProgSite (ProgramName, SiteName, Submitted, Published, SubmittedDate, "
                                  "PublishedDate) VALUES ('Tool', 'B', 1, 1, NULL, '2027-01-04')"));
-    sqlExec(f.dir.file(QStringLiteral("Programs.DAT")), QStringLiteral("INSERT INTO Programs (ProgramName) VALUES ('Tool')"));
+    SqlExec(f.dir.file(QStringLiteral("Programs.DAT")), QStringLiteral("INSERT INTO Programs (ProgramName) VALUES ('Tool')"));
     f.config.ProgramName = QStringLiteral("Tool");
     const QDate before = QDate::currentDate();
     TDM1 dm;
     QSignalSpy edited(&dm, &TDM1::statusChanged);
     const auto dates = [&] {
-        return sqlColumn(file, QStringLiteral("SELECT SiteName || ':' || coalesce(SubmittedDate, '-') || '/' || "
+        return SqlColumn(file, QStringLiteral("SELECT SiteName || ':' || coalesce(SubmittedDate, '-') || '/' || "
                                               "coalesce(PublishedDate, '-') FROM ProgSite ORDER BY 1"))
             .join(u' ');
     };
@@ -363,7 +363,7 @@ void TstSiteStatus::tickDatesFollowTheBoxes()
     dm.SetProgSiteFlag(QStringLiteral("Submitted"), false);
     dm.SetCurrentSite(2);
     QCOMPARE(dates(), u"A:-/- B:-/2027-01-04"_qs);
-    const TStatusCounts counts = countStatus(dm.StatusRows(u"Tool"_qs));
+    const TStatusCounts counts = CountStatus(dm.StatusRows(u"Tool"_qs));
     QCOMPARE(counts.published, 1);
     QCOMPARE(counts.notSubmitted, 2);
 }

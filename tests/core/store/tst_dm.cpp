@@ -101,7 +101,7 @@ QString siteName(int i)
 QByteArray makeTables(TDataFixture &f)
 {
     saveTool(f);
-    sqlExec(f.dir.file(QStringLiteral("ProgSite.DAT")),
+    SqlExec(f.dir.file(QStringLiteral("ProgSite.DAT")),
             QStringLiteral("INSERT INTO ProgSite (ProgramName, SiteName, Submitted, Published, OldVersion, FileID) VALUES ('Tool', 'Site 0001', 1, 0, 0, 'F1')"));
     {
         TSqlDatabase db(f.dir.file(QStringLiteral("Sites.DAT")));
@@ -170,8 +170,8 @@ void checkStart(TDataFixture &f, const QStringList &sites, const QStringList &no
     QCOMPARE(programs, QStringList{QStringLiteral("Tool")});
     QCOMPARE(dm.SiteNames(), sites);
     const QString file = f.dir.file(QStringLiteral("Sites.DAT"));
-    QCOMPARE(sqlValue(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-    QCOMPARE(sqlValue(file, QStringLiteral("PRAGMA user_version")), QStringLiteral("101"));
+    QCOMPARE(SqlValue(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    QCOMPARE(SqlValue(file, QStringLiteral("PRAGMA user_version")), QStringLiteral("101"));
 }
 
 QString lostRowsNotice(qsizetype rows)
@@ -183,7 +183,7 @@ QString lostRowsNotice(qsizetype rows)
 
 // How long the tests wait for another program's lock, and how long a lock
 // that ends within the wait is held.
-constexpr int LockWaitMs = 1000;
+constexpr int TestLockWaitMs = 1000;
 constexpr int ShortLockMs = 250;
 
 // Holds a lock on a table file from another connection, on a thread of its
@@ -230,7 +230,7 @@ QString generatedRow(const QString &table, int i)
 
 QStringList dumpRows(const QString &file, const QString &table)
 {
-    return sqlColumn(file, table == QLatin1String("Programs")
+    return SqlColumn(file, table == QLatin1String("Programs")
                                ? u"SELECT ProgramName || '|' || ifnull(Version, 'NULL') || '|' || ifnull(ProgramUrl, 'NULL') "
                                  "FROM Programs ORDER BY rowid"_qs
                                : u"SELECT SiteName || '|' || ifnull(HomeUrl, 'NULL') || '|' || ifnull(Notes, 'NULL') "
@@ -243,7 +243,7 @@ QStringList dumpRows(const QString &file, const QString &table)
 int writeGeneratedTable(const QString &file, const TTableDef &table, int rows, bool multipleOf32K)
 {
     TSqlDatabase db(file);
-    createLayout(db, QStringLiteral("main"), table);
+    CreateLayout(db, QStringLiteral("main"), table);
     TSqlTransaction tx(db, TSqlTransaction::Start::Immediate);
     TSqlStatement insert(db, table.name == QLatin1String("Programs")
                                  ? u"INSERT INTO Programs (ProgramName, Version, ProgramUrl) VALUES (?1, ?2, ?3)"_qs
@@ -267,7 +267,7 @@ int writeGeneratedTable(const QString &file, const TTableDef &table, int rows, b
         insert.run();
     }
     pages.reset();
-    writeRowCount(db, QStringLiteral("main"), table);
+    WriteRowCount(db, QStringLiteral("main"), table);
     tx.commit();
     return i;
 }
@@ -315,7 +315,7 @@ private slots:
 void TstDM::initTestCase()
 {
     // Waits for other programs' locks end sooner than the program's 5 s.
-    setLockWaitMs(LockWaitMs);
+    SetLockWaitMs(TestLockWaitMs);
 }
 
 void TstDM::freshFilesHaveTheCurrentLayout()
@@ -328,23 +328,23 @@ void TstDM::freshFilesHaveTheCurrentLayout()
     for (const TTableDef *t : AllTables()) {
         const QString file = f.dir.file(t->fileName());
         QVERIFY2(dm.isOpen(*t), qPrintable(t->name));
-        QCOMPARE(sqlValue(file, QStringLiteral("PRAGMA user_version")),
+        QCOMPARE(SqlValue(file, QStringLiteral("PRAGMA user_version")),
                  t == &ProgSiteTable() || t == &ProgramsTable() ? QStringLiteral("102") : QStringLiteral("101"));
-        QCOMPARE(sqlColumn(file, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(t->name)),
+        QCOMPARE(SqlColumn(file, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(t->name)),
                  t->fieldNames());
-        QCOMPARE(sqlValue(file, QStringLiteral("SELECT Value FROM TableInfo WHERE Name = 'Locale'")),
+        QCOMPARE(SqlValue(file, QStringLiteral("SELECT Value FROM TableInfo WHERE Name = 'Locale'")),
                  QStringLiteral("1033"));
     }
     const QString sites = f.dir.file(QStringLiteral("Sites.DAT"));
-    const QStringList siteFields = sqlColumn(sites, QStringLiteral("SELECT name FROM pragma_table_info('Sites')"));
+    const QStringList siteFields = SqlColumn(sites, QStringLiteral("SELECT name FROM pragma_table_info('Sites')"));
     QCOMPARE(siteFields.size(), 15);
     QCOMPARE(siteFields.last(), QStringLiteral("Dead"));
     const QString progSite = f.dir.file(QStringLiteral("ProgSite.DAT"));
-    QCOMPARE(sqlColumn(progSite, QStringLiteral("SELECT name FROM pragma_table_info('ProgSite')")).mid(5),
+    QCOMPARE(SqlColumn(progSite, QStringLiteral("SELECT name FROM pragma_table_info('ProgSite')")).mid(5),
              (QStringList{u"FileID"_qs, u"SubmittedDate"_qs, u"PublishedDate"_qs}));
-    QCOMPARE(sqlColumn(progSite, QStringLiteral("SELECT name FROM pragma_index_info('SiteName')")),
+    QCOMPARE(SqlColumn(progSite, QStringLiteral("SELECT name FROM pragma_index_info('SiteName')")),
              QStringList{QStringLiteral("SiteName")});
-    QCOMPARE(sqlValue(progSite, QStringLiteral("SELECT Value FROM TableInfo WHERE Name = 'Description'")),
+    QCOMPARE(SqlValue(progSite, QStringLiteral("SELECT Value FROM TableInfo WHERE Name = 'Description'")),
              QStringLiteral("ProgramSite"));
 }
 
@@ -357,15 +357,15 @@ void TstDM::saveNewThenExisting()
     dm.SaveProgram(QStringLiteral("Tool"));
 
     const QString file = f.dir.file(QStringLiteral("Programs.DAT"));
-    QCOMPARE(sqlValue(file, QStringLiteral("SELECT count(*) FROM Programs")), QStringLiteral("1"));
-    QCOMPARE(sqlValue(file, QStringLiteral("SELECT VersionDate FROM Programs")), QStringLiteral("2024-03-01"));
-    QCOMPARE(sqlValue(file, QStringLiteral("SELECT ExpireDate IS NULL FROM Programs")), QStringLiteral("1"));
-    QCOMPARE(sqlValue(file, QStringLiteral("SELECT Desc250 FROM Programs")), QStringLiteral("Line one\r\nLine two"));
+    QCOMPARE(SqlValue(file, QStringLiteral("SELECT count(*) FROM Programs")), QStringLiteral("1"));
+    QCOMPARE(SqlValue(file, QStringLiteral("SELECT VersionDate FROM Programs")), QStringLiteral("2024-03-01"));
+    QCOMPARE(SqlValue(file, QStringLiteral("SELECT ExpireDate IS NULL FROM Programs")), QStringLiteral("1"));
+    QCOMPARE(SqlValue(file, QStringLiteral("SELECT Desc250 FROM Programs")), QStringLiteral("Line one\r\nLine two"));
 
     f.config.Version = QStringLiteral("2.2");
     f.config.ExpireDate = QDate(2025, 12, 31);
     dm.SaveProgram(QStringLiteral("Tool"));
-    QCOMPARE(sqlValue(file, QStringLiteral("SELECT count(*) || ' ' || Version || ' ' || ExpireDate FROM Programs")),
+    QCOMPARE(SqlValue(file, QStringLiteral("SELECT count(*) || ' ' || Version || ' ' || ExpireDate FROM Programs")),
              QStringLiteral("1 2.2 2025-12-31"));
 
     TConfig other;
@@ -454,7 +454,7 @@ void TstDM::programOnlyInTheSettingsKeepsItsValues()
     {
         TDM1 dm;
     }
-    sqlExec(f.dir.file(QStringLiteral("Sites.DAT")), QStringLiteral("INSERT INTO Sites (SiteName) VALUES ('Site A')"));
+    SqlExec(f.dir.file(QStringLiteral("Sites.DAT")), QStringLiteral("INSERT INTO Sites (SiteName) VALUES ('Site A')"));
     fillRecord(f.config, QStringLiteral("Tool"));
     f.config.Version = QStringLiteral("2.5");
     TDM1 dm;
@@ -476,17 +476,17 @@ void TstDM::programOnlyInTheSettingsKeepsItsValues()
     }
     QVERIFY_THROWS_EXCEPTION(TException, dm.SetProgSiteFileID(QStringLiteral("F1")));
     dm.Post();
-    QCOMPARE(sqlValue(progSite, QStringLiteral("SELECT count(*) FROM ProgSite")), QStringLiteral("0"));
+    QCOMPARE(SqlValue(progSite, QStringLiteral("SELECT count(*) FROM ProgSite")), QStringLiteral("0"));
     QVERIFY(!dm.ProgSite().Submitted.value_or(false));
 
     dm.SaveProgram(f.config.ProgramName);
     QVERIFY(dm.ProgramStored());
-    QCOMPARE(sqlValue(f.dir.file(QStringLiteral("Programs.DAT")),
+    QCOMPARE(SqlValue(f.dir.file(QStringLiteral("Programs.DAT")),
                       QStringLiteral("SELECT ProgramName || ' ' || Version FROM Programs")),
              QStringLiteral("Tool 2.5"));
     dm.SetProgSiteFlag(QStringLiteral("Submitted"), true);
     dm.Post();
-    QCOMPARE(sqlValue(progSite, QStringLiteral("SELECT ProgramName || ' ' || Submitted FROM ProgSite")),
+    QCOMPARE(SqlValue(progSite, QStringLiteral("SELECT ProgramName || ' ' || Submitted FROM ProgSite")),
              QStringLiteral("Tool 1"));
     // Deleted, it stays current without a row.
     dm.DeleteProgram(QStringLiteral("tool"));
@@ -501,7 +501,7 @@ void TstDM::deleteAndReAddKeepsStatusRows()
         TDM1 dm;
     }
     const QString progSite = f.dir.file(QStringLiteral("ProgSite.DAT"));
-    sqlExec(progSite, QStringLiteral("INSERT INTO ProgSite (ProgramName, SiteName, Submitted, Published, OldVersion, FileID) VALUES ('Tool', 'Site A', 1, 1, 0, 'F1')"));
+    SqlExec(progSite, QStringLiteral("INSERT INTO ProgSite (ProgramName, SiteName, Submitted, Published, OldVersion, FileID) VALUES ('Tool', 'Site A', 1, 1, 0, 'F1')"));
     TDM1 dm;
     dm.AddProgram(QStringLiteral("Tool"));
     dm.DeleteProgram(QStringLiteral("Tool"));
@@ -512,7 +512,7 @@ void TstDM::deleteAndReAddKeepsStatusRows()
     dm.AddProgram(QStringLiteral("Tool"));
     dm.LoadPrograms(names);
     QCOMPARE(names, QStringList{QStringLiteral("Tool")});
-    QCOMPARE(sqlValue(progSite, QStringLiteral("SELECT Submitted || Published || OldVersion || FileID FROM ProgSite "
+    QCOMPARE(SqlValue(progSite, QStringLiteral("SELECT Submitted || Published || OldVersion || FileID FROM ProgSite "
                                             "WHERE ProgramName = 'Tool'")),
              QStringLiteral("110F1"));
 }
@@ -544,7 +544,7 @@ void TstDM::duplicateAddIsRefusedAndLaterSavesWork()
     fillRecord(f.config, QStringLiteral("Second"));
     dm.SaveProgram(QStringLiteral("Second"));
     const QString file = f.dir.file(QStringLiteral("Programs.DAT"));
-    QCOMPARE(sqlColumn(file, QStringLiteral("SELECT ProgramName || ' ' || Version FROM Programs ORDER BY 1")),
+    QCOMPARE(SqlColumn(file, QStringLiteral("SELECT ProgramName || ' ' || Version FROM Programs ORDER BY 1")),
              (QStringList{QStringLiteral("Second 2.1"), QStringLiteral("Tool 2.1")}));
 }
 
@@ -573,23 +573,23 @@ void TstDM::programsUpgradeKeepsEveryRow()
                                                                          : u"'%1 %2'"_qs.arg(c, name));
         sql += u"INSERT INTO Programs VALUES (%1);"_qs.arg(values.join(u", "));
     }
-    sqlExec(file, sql);
+    SqlExec(file, sql);
     QStringList each;
     for (const QString &c : oldColumns)
         each << u"coalesce(%1, '')"_qs.arg(c);
     const QString rows = u"SELECT %1 FROM Programs ORDER BY 1"_qs.arg(each.join(u" || '|' || "));
-    const QStringList before = sqlColumn(file, rows);
+    const QStringList before = SqlColumn(file, rows);
     QCOMPARE(before.size(), 3);
 
     for (int start = 0; start < 2; ++start) {
         TDM1 dm;
         QCOMPARE(f.dialogs.texts(), QStringList());
         QCOMPARE(dm.notices(), QStringList());
-        QCOMPARE(sqlValue(file, u"PRAGMA user_version"_qs), u"102"_qs);
-        QCOMPARE(sqlColumn(file, u"SELECT name FROM pragma_table_info('Programs')"_qs),
+        QCOMPARE(SqlValue(file, u"PRAGMA user_version"_qs), u"102"_qs);
+        QCOMPARE(SqlColumn(file, u"SELECT name FROM pragma_table_info('Programs')"_qs),
                  oldColumns + (QStringList{u"ReleaseStatus"_qs, u"Languages"_qs, u"CategoryClass"_qs}));
-        QCOMPARE(sqlValue(file, u"SELECT count(*) FROM Programs"_qs), u"3"_qs);
-        QCOMPARE(sqlColumn(file, rows), before);
+        QCOMPARE(SqlValue(file, u"SELECT count(*) FROM Programs"_qs), u"3"_qs);
+        QCOMPARE(SqlColumn(file, rows), before);
         dm.LoadProgram(u"Beta"_qs);
         QCOMPARE(f.config.Desc450, u"Desc450 Beta"_qs);
         QCOMPARE(f.config.FileDate, QDate(2001, 2, 3));
@@ -648,34 +648,34 @@ void TstDM::oldLayoutUpgradedOnce()
     QFETCH(QString, description);
     TDataFixture f;
     const QString file = f.dir.file(table + QStringLiteral(".DAT"));
-    sqlExec(file, QStringLiteral("CREATE TABLE %1 (%2); INSERT INTO %1 VALUES (%3); PRAGMA user_version = %4")
+    SqlExec(file, QStringLiteral("CREATE TABLE %1 (%2); INSERT INTO %1 VALUES (%3); PRAGMA user_version = %4")
                    .arg(table, oldLayout, row)
                    .arg(oldVersion));
     if (table == QLatin1String("ProgSite"))
-        sqlExec(file, QStringLiteral("CREATE INDEX SiteName ON ProgSite (SiteName)"));
-    const QStringList oldFields = sqlColumn(file, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table));
+        SqlExec(file, QStringLiteral("CREATE INDEX SiteName ON ProgSite (SiteName)"));
+    const QStringList oldFields = SqlColumn(file, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table));
     const QStringList kept = oldFields.mid(oldFields.size() - (table == QLatin1String("ProgSite") ? 3 : 0));
 
     for (int start = 0; start < 2; ++start) {
         TDM1 dm;
         QCOMPARE(f.dialogs.texts(), QStringList());
-        QCOMPARE(sqlValue(file, QStringLiteral("PRAGMA user_version")), newVersion);
-        QCOMPARE(sqlColumn(file, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table)),
+        QCOMPARE(SqlValue(file, QStringLiteral("PRAGMA user_version")), newVersion);
+        QCOMPARE(SqlColumn(file, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table)),
                  oldFields + added);
-        QCOMPARE(sqlValue(file, QStringLiteral("SELECT count(*) FROM %1").arg(table)), QStringLiteral("1"));
+        QCOMPARE(SqlValue(file, QStringLiteral("SELECT count(*) FROM %1").arg(table)), QStringLiteral("1"));
         QStringList values;
         for (const QString &field : kept + added)
             values << QStringLiteral("coalesce(%1, '')").arg(field);
-        QCOMPARE(sqlValue(file, QStringLiteral("SELECT %1 FROM %2").arg(values.join(u" || '|' || "), table)),
+        QCOMPARE(SqlValue(file, QStringLiteral("SELECT %1 FROM %2").arg(values.join(u" || '|' || "), table)),
                  addedValues);
-        QCOMPARE(sqlValue(file, QStringLiteral("SELECT Value FROM TableInfo WHERE Name = 'Description'")), description);
+        QCOMPARE(SqlValue(file, QStringLiteral("SELECT Value FROM TableInfo WHERE Name = 'Description'")), description);
     }
     if (table == QLatin1String("ProgSite")) {
-        QCOMPARE(sqlValue(file, QStringLiteral("SELECT count(*) FROM pragma_index_list('ProgSite') WHERE name = 'SiteName'")),
+        QCOMPARE(SqlValue(file, QStringLiteral("SELECT count(*) FROM pragma_index_list('ProgSite') WHERE name = 'SiteName'")),
                  QStringLiteral("1"));
         // The upgraded status reads as it did, without dates.
         f.config.ProgramName = u"Tool"_qs;
-        sqlExec(f.dir.file(u"Sites.DAT"_qs), u"INSERT INTO Sites (SiteName) VALUES ('Site A')"_qs);
+        SqlExec(f.dir.file(u"Sites.DAT"_qs), u"INSERT INTO Sites (SiteName) VALUES ('Site A')"_qs);
         TDM1 dm;
         const QList<TSiteStatusRow> status = dm.StatusRows(u"Tool"_qs);
         QCOMPARE(status.size(), 1);
@@ -721,8 +721,8 @@ void TstDM::damagedHeaderRepaired()
     QCOMPARE(f.config.ProgramName, QStringLiteral("Beta"));
     QCOMPARE(f.config.Desc800, QString(2000, u'x'));
     QCOMPARE(f.dir.read(QStringLiteral("Programs.DAT.damaged")), damaged);
-    QCOMPARE(sqlValue(file, QStringLiteral("PRAGMA user_version")), QStringLiteral("102"));
-    QCOMPARE(sqlValue(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    QCOMPARE(SqlValue(file, QStringLiteral("PRAGMA user_version")), QStringLiteral("102"));
+    QCOMPARE(SqlValue(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 }
 
 void TstDM::damagedPageLosesOnlyItsRows_data()
@@ -755,9 +755,9 @@ void TstDM::damagedPageLosesOnlyItsRows()
             dm.SaveProgram(f.config.ProgramName);
         }
     }
-    const int pageSize = sqlValue(file, QStringLiteral("PRAGMA page_size")).toInt();
+    const int pageSize = SqlValue(file, QStringLiteral("PRAGMA page_size")).toInt();
     // Leaves by their place in the tree, which is rowid order.
-    const QStringList leaves = sqlColumn(
+    const QStringList leaves = SqlColumn(
         file, QStringLiteral("SELECT pageno || ' ' || ncell FROM dbstat WHERE name = 'Programs' AND pagetype = 'leaf' "
                              "ORDER BY path"));
     QVERIFY(leaves.size() > 4);
@@ -839,7 +839,7 @@ void TstDM::damage()
     TDataFixture f;
     const QByteArray pristine = makeTables(f);
     const QString file = f.dir.file(QStringLiteral("Sites.DAT"));
-    const int pageSize = sqlValue(file, QStringLiteral("PRAGMA page_size")).toInt();
+    const int pageSize = SqlValue(file, QStringLiteral("PRAGMA page_size")).toInt();
     QStringList sites;
     for (int i = 0; i < SiteCount; ++i)
         sites << siteName(i);
@@ -897,7 +897,7 @@ void TstDM::eachPageDamagedInTurn()
     TDataFixture f;
     const QByteArray pristine = makeTables(f);
     const QString file = f.dir.file(QStringLiteral("Sites.DAT"));
-    const qint64 pageSize = sqlValue(file, QStringLiteral("PRAGMA page_size")).toInt();
+    const qint64 pageSize = SqlValue(file, QStringLiteral("PRAGMA page_size")).toInt();
     const QList<TPage> pages = pagesOf(file);
     QCOMPARE(pages.size(), pristine.size() / pageSize);
     QVERIFY(std::any_of(pages.begin(), pages.end(), [](const TPage &p) { return p.type == u"overflow"_qs; }));
@@ -969,14 +969,14 @@ void TstDM::repairKeepsRowsOffDamagedPages()
     starter.write("Starter Site,http://starter.example/,,,True,False,False,US,3,False\r\n");
     starter.close();
 
-    const int pageSize = sqlValue(file, QStringLiteral("PRAGMA page_size")).toInt();
+    const int pageSize = SqlValue(file, QStringLiteral("PRAGMA page_size")).toInt();
     const qint64 pages = QFileInfo(file).size() / pageSize;
     QCOMPARE(pages % 8 == 0, multipleOf32K);
-    const qint64 root = sqlValue(file, QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = '%1'").arg(table)).toLongLong();
-    const qint64 infoRoot = sqlValue(file, QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = 'TableInfo'")).toLongLong();
-    QCOMPARE(sqlValue(file, QStringLiteral("SELECT pagetype FROM dbstat WHERE pageno = %1").arg(root)), u"internal"_qs);
+    const qint64 root = SqlValue(file, QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = '%1'").arg(table)).toLongLong();
+    const qint64 infoRoot = SqlValue(file, QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = 'TableInfo'")).toLongLong();
+    QCOMPARE(SqlValue(file, QStringLiteral("SELECT pagetype FROM dbstat WHERE pageno = %1").arg(root)), u"internal"_qs);
     // The leaves in key order, which is the order of the rows.
-    const QStringList leaves = sqlColumn(
+    const QStringList leaves = SqlColumn(
         file, QStringLiteral("SELECT pageno || ' ' || ncell FROM dbstat WHERE name = '%1' AND pagetype = 'leaf' ORDER BY path").arg(table));
     const qint64 middleLeaf = leaves[leaves.size() / 2].section(u' ', 0, 0).toLongLong();
 
@@ -1030,7 +1030,7 @@ void TstDM::repairKeepsRowsOffDamagedPages()
                        .arg(def.fileName(), QLocale().toString(expected.size()));
     QCOMPARE(dm.notices(), notices);
     QCOMPARE(f.dir.read(def.fileName() + u".damaged"_qs), damaged);
-    QCOMPARE(sqlValue(file, QStringLiteral("SELECT Value FROM TableInfo WHERE Name = 'Rows'")),
+    QCOMPARE(SqlValue(file, QStringLiteral("SELECT Value FROM TableInfo WHERE Name = 'Rows'")),
              QString::number(expected.size()));
 }
 
@@ -1073,7 +1073,7 @@ void TstDM::foreignFileSetAside()
     if (sql == QLatin1String("copy of Sites.DAT"))
         QVERIFY(QFile::copy(f.dir.file(QStringLiteral("Sites.DAT")), f.dir.file(file)));
     else
-        sqlExec(f.dir.file(file), sql);
+        SqlExec(f.dir.file(file), sql);
     const QByteArray foreign = f.dir.read(file);
     f.config.ProgramName = QStringLiteral("Tool");
 
@@ -1101,14 +1101,14 @@ void TstDM::foreignFileSetAside()
     // Every table takes a write.
     if (programsSetAside)
         dm.SaveProgram(QStringLiteral("Tool"));
-    sqlExec(f.dir.file(QStringLiteral("Sites.DAT")), QStringLiteral("INSERT INTO Sites (SiteName) VALUES ('B')"));
+    SqlExec(f.dir.file(QStringLiteral("Sites.DAT")), QStringLiteral("INSERT INTO Sites (SiteName) VALUES ('B')"));
     dm.RefreshData();
     QCOMPARE(dm.SiteNames(), QStringList{QStringLiteral("B")});
     dm.SetProgSiteFlag(QStringLiteral("Submitted"), true);
     dm.SetProgSiteFileID(QStringLiteral("F1"));
     dm.Post();
-    QCOMPARE(sqlValue(f.dir.file(QStringLiteral("ProgSite.DAT")), QStringLiteral("SELECT FileID FROM ProgSite")), u"F1"_qs);
-    QCOMPARE(sqlValue(f.dir.file(file), QStringLiteral("PRAGMA user_version")),
+    QCOMPARE(SqlValue(f.dir.file(QStringLiteral("ProgSite.DAT")), QStringLiteral("SELECT FileID FROM ProgSite")), u"F1"_qs);
+    QCOMPARE(SqlValue(f.dir.file(file), QStringLiteral("PRAGMA user_version")),
              file == QLatin1String("Sites.DAT") ? u"101"_qs : u"102"_qs);
 }
 
@@ -1136,7 +1136,7 @@ void TstDM::lockAtStart()
     TDataFixture f;
     saveTool(f);
     const QString sites = f.dir.file(QStringLiteral("Sites.DAT"));
-    sqlExec(sites, QStringLiteral("INSERT INTO Sites (SiteName, Username, Password) VALUES ('A', 'kelsprint', 'x')"));
+    SqlExec(sites, QStringLiteral("INSERT INTO Sites (SiteName, Username, Password) VALUES ('A', 'kelsprint', 'x')"));
     f.config.Version = QStringLiteral("from the settings");
 
     TLockHolder lock(f.dir.file(file), sql, holdMs);
@@ -1160,7 +1160,7 @@ void TstDM::lockAtStart()
         }
     }
     const bool cleared = file != QLatin1String("Sites.DAT");
-    QCOMPARE(sqlValue(sites, QStringLiteral("SELECT Username FROM Sites")),
+    QCOMPARE(SqlValue(sites, QStringLiteral("SELECT Username FROM Sites")),
              cleared ? QString() : QStringLiteral("kelsprint"));
 }
 
@@ -1174,7 +1174,7 @@ void TstDM::lockDuringSave()
         TLockHolder lock(programs, QStringLiteral("BEGIN EXCLUSIVE"), ShortLockMs);
         dm.SaveProgram(QStringLiteral("Tool"));
     }
-    QCOMPARE(sqlValue(programs, QStringLiteral("SELECT count(*) FROM Programs")), QStringLiteral("1"));
+    QCOMPARE(SqlValue(programs, QStringLiteral("SELECT count(*) FROM Programs")), QStringLiteral("1"));
 
     TLockHolder lock(programs, QStringLiteral("BEGIN EXCLUSIVE"), 60000);
     f.config.Version = QStringLiteral("2.2");
@@ -1209,11 +1209,11 @@ void TstDM::writeWaitsForLock()
     TDataFixture f;
     saveTool(f);
     const QString path = f.dir.file(file);
-    sqlExec(f.dir.file(QStringLiteral("Sites.DAT")), QStringLiteral("INSERT INTO Sites (SiteName) VALUES ('A')"));
+    SqlExec(f.dir.file(QStringLiteral("Sites.DAT")), QStringLiteral("INSERT INTO Sites (SiteName) VALUES ('A')"));
     std::optional<TDM1> dm;
     if (write == QLatin1String("start")) {
         QVERIFY(QFile::remove(path));
-        sqlExec(path, QStringLiteral("CREATE TABLE ProgSite (ProgramName TEXT NOT NULL, SiteName TEXT NOT NULL, "
+        SqlExec(path, QStringLiteral("CREATE TABLE ProgSite (ProgramName TEXT NOT NULL, SiteName TEXT NOT NULL, "
                                      "Submitted INTEGER, Published INTEGER, OldVersion INTEGER, "
                                      "PRIMARY KEY (ProgramName, SiteName)); PRAGMA user_version = 100"));
     } else {
@@ -1237,9 +1237,9 @@ void TstDM::writeWaitsForLock()
             dm.emplace();
             QCOMPARE(dm->notices(), QStringList());
         }
-        QVERIFY2(holdMs < lockWaitMs(), "written into a file locked throughout");
+        QVERIFY2(holdMs < LockWaitMs(), "written into a file locked throughout");
     } catch (const EDatabaseError &e) {
-        QVERIFY2(holdMs > lockWaitMs(), qPrintable(e.message()));
+        QVERIFY2(holdMs > LockWaitMs(), qPrintable(e.message()));
         QCOMPARE(e.message(), file + QStringLiteral(" is in use by another program."));
         return;
     }
@@ -1253,7 +1253,7 @@ void TstDM::writeWaitsForLock()
                           : write == QLatin1String("tick")  ? u"1"_qs
                           : write == QLatin1String("notes") ? u"mine"_qs
                                                             : ProgSiteTable().fieldNames().join(u',');
-    QCOMPARE(sqlValue(path, written), value);
+    QCOMPARE(SqlValue(path, written), value);
 }
 
 void TstDM::readOnly_data()
@@ -1367,7 +1367,7 @@ void TstDM::fixUpsClearOnlyMakerAccounts()
     }
     TDM1 dm;
     QCOMPARE(f.dialogs.texts(), QStringList());
-    const QStringList rows = sqlColumn(sites, QStringLiteral("SELECT Username || '|' || Password || '|' || UserNotes "
+    const QStringList rows = SqlColumn(sites, QStringLiteral("SELECT Username || '|' || Password || '|' || UserNotes "
                                                           "FROM Sites ORDER BY CAST(SiteName AS INTEGER)"));
     QCOMPARE(rows.size(), int(std::size(cases)));
     for (int i = 0; i < rows.size(); ++i) {

@@ -139,7 +139,7 @@ QString sitesFile(const TDataFixture &f)
 
 QStringList siteRows(const TDataFixture &f)
 {
-    return sqlColumn(sitesFile(f), QStringLiteral(
+    return SqlColumn(sitesFile(f), QStringLiteral(
         "SELECT SiteName || '|' || HomeUrl || '|' || SubmitUrl || '|' || Notes || '|' || QuorvaneFriendly || "
         "Pad || AntiFreeSpeech || '|' || CountryCode || '|' || coalesce(Rating, '-') || '|' || Dead || '|' || "
         "coalesce(SearchUrl, '-') || '|' || coalesce(UpdateUrl, '-') || '|' || coalesce(Username, '-') || '|' || "
@@ -231,7 +231,7 @@ void TstSiteImport::updateKeepsUserFieldsAndRevivesDeadSite()
     {
         TDM1 dm;
     }
-    sqlExec(sitesFile(f), QStringLiteral(
+    SqlExec(sitesFile(f), QStringLiteral(
         "INSERT INTO Sites VALUES ('Kept', 'old', 'search', 'oldsub', 'upd', 'n', 'mine', 'me', 'pw', 1, 1, 1, "
         "'US', 5, 0), ('Dead', 'old', NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0, 0, 0, NULL, NULL, 1)"));
     TDM1 dm;
@@ -254,7 +254,7 @@ void TstSiteImport::badRatingRollsEverythingBack()
     TDataFixture f;
     TDM1 dm;
     dm.UpdateSites();
-    sqlExec(sitesFile(f), QStringLiteral("INSERT INTO Sites (SiteName, HomeUrl, Rating) VALUES ('A', 'a', 1)"));
+    SqlExec(sitesFile(f), QStringLiteral("INSERT INTO Sites (SiteName, HomeUrl, Rating) VALUES ('A', 'a', 1)"));
     const QStringList before = siteRows(f);
     makeZip(AppDir() + QStringLiteral("sites.zip"),
             {{QStringLiteral("sites.csv"), "A,changed,,,,,,,2,\nB,,,,,,,,,\nC\nD,,,,,,,,4\nE,,,,,,,,many words,\n"}});
@@ -389,7 +389,7 @@ void TstSiteImport::catalogueLimits()
     QFETCH(QString, error);
     TDataFixture f;
     TDM1 dm;
-    sqlExec(sitesFile(f), QStringLiteral("INSERT INTO Sites (SiteName, HomeUrl) VALUES ('A', 'kept')"));
+    SqlExec(sitesFile(f), QStringLiteral("INSERT INTO Sites (SiteName, HomeUrl) VALUES ('A', 'kept')"));
     const QStringList before = siteRows(f);
     QByteArray archive;
     if (kind < 2) {
@@ -410,7 +410,7 @@ void TstSiteImport::catalogueLimits()
     if (error.isEmpty()) {
         QVERIFY(dm.UpdateSites());
         QCOMPARE(f.dialogs.calls.size(), 0);
-        QCOMPARE(sqlValue(sitesFile(f), QStringLiteral("SELECT count(*) FROM Sites")), QStringLiteral("200001"));
+        QCOMPARE(SqlValue(sitesFile(f), QStringLiteral("SELECT count(*) FROM Sites")), QStringLiteral("200001"));
         return;
     }
     QVERIFY(!dm.UpdateSites());
@@ -442,7 +442,7 @@ void TstSiteImport::catalogueRowsBounded()
     TDataFixture f;
     TDM1 dm;
     dm.UpdateSites();
-    sqlExec(sitesFile(f), QStringLiteral("INSERT INTO Sites (SiteName, HomeUrl) VALUES ('A', 'kept')"));
+    SqlExec(sitesFile(f), QStringLiteral("INSERT INTO Sites (SiteName, HomeUrl) VALUES ('A', 'kept')"));
     const QStringList before = siteRows(f);
     makeZip(AppDir() + QStringLiteral("sites.zip"), {{QStringLiteral("sites.csv"), catalogue}});
     if (error.isEmpty()) {
@@ -517,7 +517,7 @@ void TstSiteImport::starterFillsOnlyAnEmptyTable()
     }
     // The user's list is never filled again: not after deleting sites, not
     // with only dead ones left.
-    sqlExec(sitesFile(f), QStringLiteral("DELETE FROM Sites WHERE NOT Dead"));
+    SqlExec(sitesFile(f), QStringLiteral("DELETE FROM Sites WHERE NOT Dead"));
     TDM1 dm;
     QVERIFY(dm.SiteNames().isEmpty());
     QCOMPARE(siteRows(f).size(), 1);
@@ -561,15 +561,15 @@ void TstSiteImport::shippedStarterCatalogue()
     TDM1 dm;
     QCOMPARE(dm.SiteNames().size(), 25);
     const QString sites = sitesFile(f);
-    QCOMPARE(sqlValue(sites, u"SELECT count(*) FROM Sites"_qs), u"26"_qs);
-    QCOMPARE(sqlValue(sites, u"SELECT count(*) FROM Sites WHERE Pad"_qs), u"23"_qs);
-    QCOMPARE(sqlValue(sites, u"SELECT count(*) FROM Sites WHERE QuorvaneFriendly OR AntiFreeSpeech "
+    QCOMPARE(SqlValue(sites, u"SELECT count(*) FROM Sites"_qs), u"26"_qs);
+    QCOMPARE(SqlValue(sites, u"SELECT count(*) FROM Sites WHERE Pad"_qs), u"23"_qs);
+    QCOMPARE(SqlValue(sites, u"SELECT count(*) FROM Sites WHERE QuorvaneFriendly OR AntiFreeSpeech "
                              "OR Rating IS NOT NULL OR HomeUrl NOT LIKE 'https://%'"_qs), u"0"_qs);
-    QCOMPARE(sqlColumn(sites, u"SELECT SiteName || '|' || CountryCode FROM Sites WHERE Dead OR CountryCode <> ''"_qs),
+    QCOMPARE(SqlColumn(sites, u"SELECT SiteName || '|' || CountryCode FROM Sites WHERE Dead OR CountryCode <> ''"_qs),
              QStringList{u"Tucows Downloads|US"_qs});
-    QCOMPARE(sqlValue(sites, u"SELECT Notes FROM Sites WHERE SiteName = 'SharewareTown'"_qs),
+    QCOMPARE(SqlValue(sites, u"SELECT Notes FROM Sites WHERE SiteName = 'SharewareTown'"_qs),
              u"PAD by form or e-mail, polled daily."_qs);
-    QCOMPARE(sqlValue(sites, u"SELECT Notes FROM Sites WHERE SiteName = 'Apponic'"_qs),
+    QCOMPARE(SqlValue(sites, u"SELECT Notes FROM Sites WHERE SiteName = 'Apponic'"_qs),
              u"PAD address; icon at least 128\u00d7128."_qs);
 }
 
