@@ -73,25 +73,8 @@ TConfig cleanRecord()
 // The record's text field of that name; nullptr for a date or no field.
 QString *textField(TConfig &c, const QString &name)
 {
-    static const std::pair<const char *, QString TConfig::*> fields[] = {
-        {"Company", &TConfig::Company},   {"WebSite", &TConfig::WebSite},   {"EMail", &TConfig::EMail},
-        {"Contact", &TConfig::Contact},   {"ContactEMail", &TConfig::ContactEMail}, {"TelNo", &TConfig::TelNo},
-        {"Addr1", &TConfig::Addr1},       {"Addr2", &TConfig::Addr2},       {"City", &TConfig::City},
-        {"State", &TConfig::State},       {"Country", &TConfig::Country},   {"Postal", &TConfig::Postal},
-        {"ProgramName", &TConfig::ProgramName}, {"Version", &TConfig::Version},
-        {"Price", &TConfig::Price},       {"License", &TConfig::License},   {"OS", &TConfig::OS},
-        {"Install", &TConfig::Install},   {"FileSize", &TConfig::FileSize}, {"TrialPeriod", &TConfig::TrialPeriod},
-        {"SysReq", &TConfig::SysReq},     {"Keywords", &TConfig::Keywords}, {"Desc45", &TConfig::Desc45},
-        {"Desc80", &TConfig::Desc80},     {"Desc250", &TConfig::Desc250},   {"Desc450", &TConfig::Desc450},
-        {"Desc800", &TConfig::Desc800},   {"ProgUrl", &TConfig::ProgUrl},   {"PurchaseUrl", &TConfig::PurchaseUrl},
-        {"ScreenUrl", &TConfig::ScreenUrl}, {"IconUrl", &TConfig::IconUrl}, {"PADUrl", &TConfig::PADUrl},
-        {"DLUrl1", &TConfig::DLUrl1},     {"DLUrl2", &TConfig::DLUrl2},     {"DLUrl3", &TConfig::DLUrl3},
-        {"DLUrl4", &TConfig::DLUrl4},
-    };
-    for (const auto &[n, f] : fields)
-        if (name == QLatin1String(n))
-            return &(c.*f);
-    return nullptr;
+    const TField *f = FieldNamed(name);
+    return f && f->text ? &(c.*f->text) : nullptr;
 }
 
 // For each element of the rules file: a value its rule takes and one it
