@@ -1,5 +1,6 @@
 #include "datafixture.h"
 #include "dm.h"
+#include "filesizelimit.h"
 #include "permissions.h"
 #include "sqlite.h"
 #include "tables.h"
@@ -291,6 +292,7 @@ private slots:
     void oldLayoutUpgradedOnce_data();
     void oldLayoutUpgradedOnce();
     void programsUpgradeKeepsEveryRow();
+    void programsUpgradeOnAFullDisk();
     void damagedHeaderRepaired_data();
     void damagedHeaderRepaired();
     void damagedPageLosesOnlyItsRows_data();
@@ -548,12 +550,16 @@ void TstDM::duplicateAddIsRefusedAndLaterSavesWork()
              (QStringList{QStringLiteral("Second 2.1"), QStringLiteral("Tool 2.1")}));
 }
 
-// A Programs.DAT of the 1.1 layout gains the PAD columns at its end; every
-// row and value stays, and the new values read as empty until saved.
-void TstDM::programsUpgradeKeepsEveryRow()
+// The Programs table in the 1.1 layout with three rows: its columns, and a
+// query that gives each row as one text.
+struct TOldPrograms
 {
-    TDataFixture f;
-    const QString file = f.dir.file(QStringLiteral("Programs.DAT"));
+    QStringList columns;
+    QString rows;
+};
+
+TOldPrograms writeOldPrograms(const QString &file)
+{
     const QStringList oldColumns = {
         u"ProgramName"_qs, u"Version"_qs, u"ProgramUrl"_qs, u"PurchaseUrl"_qs, u"PadUrl"_qs, u"Keywords"_qs,
         u"FileSize"_qs, u"VersionDate"_qs, u"Price"_qs, u"License"_qs, u"OS"_qs, u"Install"_qs,
@@ -578,6 +584,16 @@ void TstDM::programsUpgradeKeepsEveryRow()
     for (const QString &c : oldColumns)
         each << u"coalesce(%1, '')"_qs.arg(c);
     const QString rows = u"SELECT %1 FROM Programs ORDER BY 1"_qs.arg(each.join(u" || '|' || "));
+    return {oldColumns, rows};
+}
+
+// A Programs.DAT of the 1.1 layout gains the PAD columns at its end; every
+// row and value stays, and the new values read as empty until saved.
+void TstDM::programsUpgradeKeepsEveryRow()
+{
+    TDataFixture f;
+    const QString file = f.dir.file(QStringLiteral("Programs.DAT"));
+    const auto [oldColumns, rows] = writeOldPrograms(file);
     const QStringList before = SqlColumn(file, rows);
     QCOMPARE(before.size(), 3);
 
@@ -683,6 +699,28 @@ void TstDM::oldLayoutUpgradedOnce()
         QVERIFY(!status[0].submittedOn.isValid());
         QVERIFY(!status[0].publishedOn.isValid());
     }
+}
+
+// An upgrade that cannot be written (a full disk) leaves the 1.1 file as it
+// was, every row in it, and says so; the next start upgrades it.
+void TstDM::programsUpgradeOnAFullDisk()
+{
+    TDataFixture f;
+    { TDM1 first; } // every other file made
+    const QString file = f.dir.file(QStringLiteral("Programs.DAT"));
+    QVERIFY(QFile::remove(file));
+    const auto [oldColumns, rows] = writeOldPrograms(file);
+    const QStringList before = SqlColumn(file, rows);
+    {
+        TFileSizeLimit full(0);
+        TDM1 dm;
+        QCOMPARE(dm.notices(), QStringList{u"Programs.DAT cannot be read or written."_qs});
+    }
+    QCOMPARE(SqlValue(file, u"PRAGMA user_version"_qs), u"101"_qs);
+    QCOMPARE(SqlColumn(file, rows), before);
+    TDM1 dm;
+    QCOMPARE(SqlValue(file, u"PRAGMA user_version"_qs), u"102"_qs);
+    QCOMPARE(SqlColumn(file, rows), before);
 }
 
 void TstDM::damagedHeaderRepaired_data()
