@@ -181,6 +181,13 @@ void TstUninstallConfig::encodings()
     QCOMPARE(utf16.text(), before);
     QVERIFY(utf16.write("S", "AppPath", "/inst/Caf\xC3\xA9"));
     QCOMPARE(utf16.value("S", "AppPath").value_or("<none>"), "/inst/Caf\xC3\xA9");
+    // A character U+FEFF first makes the first line no section header, and
+    // so it stays when the file is written back.
+    const QByteArray doubleMark = utf16Bytes(QChar(0xFEFF) + u"[Settings]\r\nAppPath=/elsewhere\r\n"_qs);
+    TProfileText marked(doubleMark.toStdString());
+    QVERIFY(marked.write("Settings", "AppPath", "/inst/App"));
+    QCOMPARE(TProfileText(marked.text()).value("Settings", "AppPath").value_or("<none>"), "/inst/App");
+    QVERIFY(QByteArray::fromStdString(marked.text()).startsWith(doubleMark));
     // An 8-bit file holds any bytes.
     TProfileText plain("[S]\n");
     QVERIFY(plain.write("S", "AppPath", "/inst/Caf\xE9"));

@@ -3,6 +3,7 @@
 #include "exini.h"
 #include "wholefile.h"
 
+#include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -85,7 +86,8 @@ std::string fromUtf16(const std::string &bytes, bool little)
 bool isUtf8(const std::string &text)
 {
     const QByteArray bytes = QByteArray::fromStdString(text);
-    return QString::fromUtf8(bytes).toUtf8() == bytes;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return QString(decoder(bytes)).toUtf8() == bytes;
 }
 
 } // namespace
@@ -208,6 +210,11 @@ std::string TProfileText::text() const
         break;
     }
     const bool little = m_encoding == TEncoding::Utf16Le;
+    // A character U+FEFF at the start of the text is kept: dropped, as
+    // QString::fromUtf8 drops it, a first line "[Settings]" that was no
+    // section header before would become one.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     QStringEncoder encoder(little ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
-    return (little ? "\xFF\xFE" : "\xFE\xFF") + QByteArray(encoder(QString::fromStdString(out))).toStdString();
+    const QString chars = decoder(QByteArrayView(out.data(), static_cast<qsizetype>(out.size())));
+    return (little ? "\xFF\xFE" : "\xFE\xFF") + QByteArray(encoder(chars)).toStdString();
 }
