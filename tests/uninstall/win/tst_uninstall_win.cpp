@@ -90,8 +90,11 @@ std::vector<std::string> treeOf(const std::string &folder, const std::string &be
 std::vector<std::string> changed(std::vector<std::string> tree, const std::vector<std::string> &gone,
                                  const std::vector<std::string> &added = {})
 {
-    std::erase_if(tree, [&gone](const std::string &entry) {
-        return std::find(gone.begin(), gone.end(), entry) != gone.end();
+    // Looked up in a sorted copy: the "many" group removes 100,000 names.
+    std::vector<std::string> sortedGone = gone;
+    std::sort(sortedGone.begin(), sortedGone.end());
+    std::erase_if(tree, [&sortedGone](const std::string &entry) {
+        return std::binary_search(sortedGone.begin(), sortedGone.end(), entry);
     });
     tree.insert(tree.end(), added.begin(), added.end());
     std::sort(tree.begin(), tree.end());
