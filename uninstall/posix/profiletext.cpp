@@ -83,11 +83,18 @@ std::string fromUtf16(const std::string &bytes, bool little)
     return out;
 }
 
+// UTF-8 as characters, a U+FEFF at the start kept: dropped, as
+// QString::fromUtf8 drops it, a first line "[Settings]" that was no section
+// header would become one when the file is written back.
+QString fromUtf8(const std::string &text)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+}
+
 bool isUtf8(const std::string &text)
 {
-    const QByteArray bytes = QByteArray::fromStdString(text);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    return QString(decoder(bytes)).toUtf8() == bytes;
+    return fromUtf8(text).toUtf8() == QByteArray::fromStdString(text);
 }
 
 } // namespace
@@ -210,11 +217,6 @@ std::string TProfileText::text() const
         break;
     }
     const bool little = m_encoding == TEncoding::Utf16Le;
-    // A character U+FEFF at the start of the text is kept: dropped, as
-    // QString::fromUtf8 drops it, a first line "[Settings]" that was no
-    // section header before would become one.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     QStringEncoder encoder(little ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
-    const QString chars = decoder(QByteArrayView(out.data(), static_cast<qsizetype>(out.size())));
-    return (little ? "\xFF\xFE" : "\xFE\xFF") + QByteArray(encoder(chars)).toStdString();
+    return (little ? "\xFF\xFE" : "\xFE\xFF") + QByteArray(encoder(fromUtf8(out))).toStdString();
 }
