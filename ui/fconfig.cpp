@@ -43,6 +43,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <stdexcept>
+
 namespace {
 
 const char kCompanyQuestion[] = "Company data has changed, save now?";
@@ -548,10 +550,17 @@ void TfrmConfig::setTabOrder(const QList<QWidget *> &chain)
 
 void TfrmConfig::connectHandlers()
 {
-    for (const TField &f : Fields)
-        if (f.widget && f.text != &TConfig::ProgramName)
-            if (auto *w = findChild<QWidget *>(QLatin1String(f.widget)))
-                m_fields.append({w, &f});
+    // Every field the registry places in this window is on one of its
+    // pages: a name that matches no widget would leave that field unloaded
+    // and unsaved, so it stops the window at once instead.
+    for (const TField &f : Fields) {
+        if (!f.widget || f.text == &TConfig::ProgramName)
+            continue;
+        auto *w = findChild<QWidget *>(QLatin1String(f.widget));
+        if (!w)
+            throw std::logic_error(std::string("The configuration window has no widget ") + f.widget);
+        m_fields.append({w, &f});
+    }
     for (const auto &[widget, f] : std::as_const(m_fields)) {
         const auto changed = f->company ? &TfrmConfig::edtCompanyChange : &TfrmConfig::cboProgramChange;
         if (auto *edit = qobject_cast<QLineEdit *>(widget))
